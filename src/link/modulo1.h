@@ -1,0 +1,57 @@
+#pragma once
+// The command transport to the instrument: every exchange goes through here, one at a time.
+// A caller writes cmd_text, calls send_command() (or send_raw() for satellite blocks), then reads
+// reply_text and port_connected.
+
+#include <QString>
+
+namespace zt7 {
+
+class SerialPortService;
+class Clock;
+class LinkView;
+
+class Modulo1
+{
+public:
+    Modulo1(SerialPortService &port, Clock &clock, LinkView &view);
+
+    QString cmd_text;
+    QString reply_text;
+    bool port_connected = false;
+    bool mute_commands = false;
+
+    void send_command();
+    void send_raw();
+    void wait_seconds(double n);
+    void port_disconnected();
+
+    // True when the last send_command()/send_raw() reached the instrument and got its answer:
+    // false when it returned at once (link down, commands muted) or the link was lost in it.
+    // Handlers that copy reply_text into a control use it to keep the control's value instead.
+    bool last_exchange_done() const { return lastDone_; }
+
+    // The pause after each character of send_command(); one tick of 1 ms by default, larger for
+    // slow instruments.
+    void setCharacterPauseMs(double ms) { tickMs_ = ms; }
+    double characterPauseMs() const { return tickMs_; }
+
+    SerialPortService &port() { return port_; }
+    Clock &clock() { return clock_; }
+
+    // The reply time-out in seconds that send_command() uses for a command text.
+    static int replyTimeoutFor(const QString &command);
+    // Strips echo, separator and closing "OK" from a raw reply to a command.
+    static QString processReply(const QString &command, const QString &raw);
+
+private:
+    void progressStep();
+
+    SerialPortService &port_;
+    Clock &clock_;
+    LinkView &view_;
+    double tickMs_ = 1.0;
+    bool lastDone_ = false;
+};
+
+} // namespace zt7

@@ -1,0 +1,45 @@
+#pragma once
+// The serial line as the command transport sees it: a port number, the line settings,
+// open/close around each exchange, and raw reads and writes. The real one drives QSerialPort;
+// tests put a scripted port or the simulator's pseudo-terminal behind the same calls.
+
+#include <QByteArray>
+#include <QString>
+
+namespace zt7 {
+
+// Why the last open() failed, so the port window can tell the operator what to do.
+enum class PortError { None, NotFound, Permission, Busy, Other };
+
+class SerialPortService
+{
+public:
+    virtual ~SerialPortService() = default;
+
+    virtual void setPortNumber(int n) = 0;
+    virtual int portNumber() const = 0;
+    // "38400,n,8,2": baud, parity, data bits, stop bits.
+    virtual void setSettings(const QString &settings) = 0;
+
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Drops whatever waits in the receive and transmit buffers.
+    virtual void clearBuffers() = 0;
+    virtual bool write(const QByteArray &data) = 0;
+    // Everything received so far; empty when nothing came.
+    virtual QByteArray readAll() = 0;
+    // Blocks up to timeoutMs for received data; true when some is waiting. Never spins: a line
+    // that has vanished behaves as a silent one and this still sleeps out its time.
+    virtual bool waitForData(int timeoutMs) = 0;
+
+    // The device that port number n opens on this machine, e.g. /dev/ttyS0 or $ZT7_COM1.
+    virtual QString deviceName() const = 0;
+    virtual PortError lastError() const = 0;
+    virtual QString lastErrorText() const = 0;
+};
+
+// Port n opens the device named by $ZT7_COM<n> when set, else COM<n> on Windows, /dev/ttyS<n-1> elsewhere.
+QString deviceForPort(int n);
+
+} // namespace zt7

@@ -1,0 +1,37 @@
+#pragma once
+// What every window shares: the working folder, the transport, the clock, the dialogs and the
+// printer, the database with its open record sets, the language and the level unit.
+
+#include "shell/dbengine.h"
+#include "shell/messages.h"
+#include "shell/plan_sets.h"
+
+#include <QString>
+
+namespace zt7 {
+
+class Modulo1;
+class Clock;
+class Dialogs;
+class Printer;
+
+struct AppContext
+{
+    AppContext(Modulo1 &l, Clock &c, Dialogs &d, Printer &p) : link(l), clock(c), dialogs(d), printer(p) {}
+
+    QString app_path; // the working folder at start-up, always ending with "/"
+    Modulo1 &link;
+    Clock &clock;
+    Dialogs &dialogs;
+    Printer &printer;
+    Database *db = nullptr;
+    PlanSets plans;     // plan list, program table, and the plan opened last by either window
+    RecordSet asl_set;  // the satellite table
+    int language = 4;   // 0 English, 4 Italian: the column of the message table
+    int level_unit = 0; // 0 dBuV, 1 dBmV, 2 dBm
+    Messages messages;
+
+    QString message(int row) const { return messages.text(language, row); }
+};
+
+} // namespace zt7

@@ -1,0 +1,229 @@
+#include "shell/db_schema.h"
+
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+
+namespace zt7 {
+
+namespace {
+
+using FT = FieldType;
+
+// The defaults are the Plan Setup window's start values, so that a plan or program created
+// with only its name shows sensible values everywhere.
+constexpr std::array<FieldSchema, 1> gruppoFields{{
+    {"nome", FT::Text, ""},
+}};
+
+constexpr std::array<FieldSchema, 5> configurazioneFields{{
+    {"nome", FT::Text, ""},
+    {"loc_osc1", FT::Real, "10000"},
+    {"loc_osc2", FT::Real, "10000"},
+    {"loc_osc3", FT::Real, "10000"},
+    {"loc_osc4", FT::Real, "10000"},
+}};
+
+constexpr std::array<FieldSchema, 23> programmiFields{{
+    {"nome", FT::Text, ""},
+    {"pg_num", FT::Text, "000"},
+    {"frequenza", FT::Text, "1000"},
+    {"loc_osc", FT::Boolean, "1"},
+    {"loc_osc0", FT::Integer, "0"},
+    {"sat_ad", FT::Integer, "0"},
+    {"qpsk_symbolrate", FT::Text, "27500"},
+    {"satchbw", FT::Real, "36"},
+    {"lnb_volt", FT::Integer, "0"},
+    {"K22", FT::Integer, "0"},
+    {"diseqc_cmd", FT::Integer, "73"},
+    {"diseqc_cmd2", FT::Integer, "73"},
+    {"logger_pos", FT::Text, ""},
+    {"logger_state", FT::Integer, "0"},
+    {"monitor_state", FT::Real, "1"},
+    {"lev_min", FT::Text, "20"},
+    {"lev_max", FT::Text, "130"},
+    {"noise_min", FT::Text, "0"},
+    {"noise_max", FT::Text, "99"},
+    {"chber_min", FT::Text, "1E-8"},
+    {"chber_max", FT::Text, "3E-2"},
+    {"mer_min", FT::Text, "0"},
+    {"mer_max", FT::Text, "30"},
+}};
+
+constexpr std::array<FieldSchema, 2> aslFields{{
+    {"nome", FT::Text, ""},
+    {"dati", FT::Text, ""},
+}};
+
+constexpr std::array<TableSchema, 4> tables{{
+    {"gruppo", gruppoFields},
+    {"configurazione", configurazioneFields},
+    {"programmi", programmiFields},
+    {"asl", aslFields},
+}};
+
+const char* sqlType(FieldType type)
+{
+    switch (type) {
+    case FT::Text:
+        return "TEXT";
+    case FT::Real:
+        return "REAL";
+    case FT::Integer:
+    case FT::Boolean:
+        break;
+    }
+    return "INTEGER";
+}
+
+QString quotedText(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+bool isNumeric(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::span<const TableSchema> schemaTables()
+{
+    return tables;
+}
+
+const TableSchema* findTable(QStringView name)
+{
+    for (const TableSchema& t : tables) {
+        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+const FieldSchema* findField(const TableSchema& table, QStringView name)
+{
+    for (const FieldSchema& f : table.fields) {
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+QVariant defaultValue(const FieldSchema& field)
+{
+    bool ok = false;
+    return fromStorage(field, toStorage(field, QString::fromLatin1(field.defaultValue), &ok));
+}
+
+QVariant toStorage(const FieldSchema& field, const QVariant& value, bool* ok)
+{
+    *ok = true;
+    if (value.isNull())
+        return QVariant();
+    const bool isBool = value.typeId() == QMetaType::Bool;
+    const bool isText = value.typeId() == QMetaType::QString;
+
+    switch (field.type) {
+    case FT::Text:
+        if (isBool || isNumeric(value) || isText)
+            return value.toString();
+        break;
+    case FT::Integer:
+        if (isBool)
+            return qlonglong(value.toBool() ? 1 : 0);
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return qlonglong(std::llround(value.toDouble()));
+        if (isNumeric(value))
+            return value.toLongLong();
+        if (isText) {
+            const QString t = value.toString().trimmed();
+            qlonglong n = t.toLongLong(ok);
+            if (*ok)
+                return n;
+            const double d = t.toDouble(ok);
+            if (*ok && std::isfinite(d))
+                return qlonglong(std::llround(d));
+        }
+        break;
+    case FT::Real:
+        if (isBool)
+            return value.toBool() ? 1.0 : 0.0;
+        if (isNumeric(value))
+            return value.toDouble();
+        if (isText) {
+            const double d = value.toString().trimmed().toDouble(ok);
+            if (*ok)
+                return d;
+        }
+        break;
+    case FT::Boolean:
+        if (isBool)
+            return qlonglong(value.toBool() ? 1 : 0);
+        if (isNumeric(value))
+            return qlonglong(value.toDouble() != 0.0 ? 1 : 0);
+        if (isText) {
+            const QString t = value.toString().trimmed();
+            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return qlonglong(1);
+            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return qlonglong(0);
+            const double d = t.toDouble(ok);
+            if (*ok)
+                return qlonglong(d != 0.0 ? 1 : 0);
+        }
+        break;
+    }
+    *ok = false;
+    return QVariant();
+}
+
+QVariant fromStorage(const FieldSchema& field, const QVariant& stored)
+{
+    if (stored.isNull())
+        return QVariant();
+    switch (field.type) {
+    case FT::Text:
+        return stored.toString();
+    case FT::Integer:
+        return stored.toInt();
+    case FT::Real:
+        return stored.toDouble();
+    case FT::Boolean:
+        return stored.toLongLong() != 0;
+    }
+    return stored;
+}
+
+QString createTableSql(const TableSchema& table)
+{
+    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const FieldSchema& f : table.fields) {
+        const QString def = QString::fromLatin1(f.defaultValue);
+        const QString literal = f.type == FT::Text ? quotedText(def) : def;
+        columns << QStringLiteral("%1 %2 DEFAULT %3")
+                       .arg(QLatin1String(f.name), QLatin1String(sqlType(f.type)), literal);
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(QLatin1String(table.name), columns.join(QLatin1String(", ")));
+}
+
+} // namespace zt7

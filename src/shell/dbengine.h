@@ -1,0 +1,124 @@
+#pragma once
+
+// The database engine: one SQLite file reached through Qt SQL, and record sets with a current
+// record over its tables. Table and field names are checked against the program's own schema
+// (db_schema.h) before they go into a query; every value travels as a bound parameter. Every
+// save is written at once: there are no transactions across saves.
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+namespace zt7 {
+
+// Every engine operation that fails throws this; the message says what failed and why, in
+// words an operator can read.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    QString message() const;
+};
+
+// A place in a record set, to go back to after finds. A default one points nowhere.
+struct Bookmark {
+    qint64 rowid = -1;
+    bool isValid() const { return rowid >= 0; }
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+namespace detail {
+struct DbLink;
+}
+
+// A set of records of one table with a current record. A RecordSet is a handle: copies share
+// one set and one current record, and replacing a handle (opening a new set into it) is seen
+// by everyone who holds a reference to that handle. A default-constructed set is closed, and
+// every operation on a closed set, or on one whose database has been closed, throws DbError.
+//
+// The set's members are fixed when it is opened, plus the records it adds itself; their
+// fields are read fresh from the database, so two sets on one table see each other's saved
+// changes. A member deleted through another set reads as an error.
+class RecordSet {
+public:
+    RecordSet();
+
+    bool isOpen() const; // the only operation a closed set allows
+    QString table() const;
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(int n); // n records on (n < 0: back); stops before the first / after the last
+
+    bool bof() const; // before the first record, or the set is empty
+    bool eof() const; // after the last record, or the set is empty
+    int recordCount() const;
+
+    // The current record becomes the first one, in set order, whose field equals the value
+    // (text ignoring letter case, numbers numerically). Returns whether one was found; when
+    // none was, the current record stays where it was.
+    bool findFirst(const QString& field, const QVariant& value);
+    bool noMatch() const; // the last findFirst found nothing
+
+    Bookmark bookmark() const;
+    void setBookmark(const Bookmark& mark);
+
+    // addNew() or edit(), then setField() for the fields to write, then update(). A new record
+    // goes at the end of the set and takes the table's defaults for the fields not given; the
+    // current record stays where it was. A move or cancelUpdate() drops a pending change.
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+
+    // Removes the current record at once. The current position is then the gap it left:
+    // moveNext() goes to the record that followed it, movePrevious() to the one before.
+    void deleteCurrent();
+
+    // Text, whole numbers (int), numbers (double) and booleans, as the field's type says.
+    // While a change is pending, reads return the values set so far (and, for a new record,
+    // the defaults of the others).
+    QVariant field(const QString& name) const;
+    void setField(const QString& name, const QVariant& value);
+
+private:
+    friend class Database;
+    struct State;
+    explicit RecordSet(std::shared_ptr<State> state);
+    State& state() const;
+
+    std::shared_ptr<State> d;
+};
+
+// The program's database: one connection for the program's life.
+class Database {
+public:
+    // Opens the database file. A missing file is created with the program's tables and one
+    // starter plan. A file that is not a usable database of this program (empty, not SQLite,
+    // damaged, or missing a table or a field) is refused with a DbError that names the file,
+    // and is left as it was: nothing is written before it has been checked.
+    static std::unique_ptr<Database> open(const QString& filePath);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString filePath() const;
+
+    // All records of the table in the order they were added, positioned on the first.
+    RecordSet openTable(const QString& table);
+    // The records whose field equals the value (text ignoring letter case), in the order they
+    // were added, positioned on the first.
+    RecordSet openFiltered(const QString& table, const QString& field, const QVariant& value);
+
+private:
+    Database(const QString& filePath, std::shared_ptr<detail::DbLink> link);
+
+    QString path_;
+    std::shared_ptr<detail::DbLink> link_;
+};
+
+} // namespace zt7

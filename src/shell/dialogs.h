@@ -1,0 +1,28 @@
+#pragma once
+// Message boxes, the input box, the file dialogs and the beep, behind one seam so that tests
+// answer them from a queue and read back what was asked.
+
+#include <QString>
+
+namespace zt7 {
+
+enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgIcon { None, Exclamation, Stop };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    virtual MsgResult messageBox(const QString &text, const QString &title,
+                                 MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None) = 0;
+    // Returns the typed text; empty on Cancel.
+    virtual QString inputBox(const QString &prompt, const QString &title, const QString &proposed) = 0;
+    // filter is written "(*.log)|*.log": description, bar, pattern. On a choice the full name is
+    // written into fileName and true returned; on Cancel fileName keeps its value and false returns.
+    virtual bool openFile(const QString &filter, QString &fileName) = 0;
+    virtual bool saveFile(const QString &filter, QString &fileName) = 0;
+    virtual void beep() = 0;
+};
+
+} // namespace zt7
