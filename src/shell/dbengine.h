@@ -102,6 +102,14 @@ public:
     // and is left as it was: nothing is written before it has been checked.
     static std::unique_ptr<Database> open(const QString& filePath);
 
+private:
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    // Only open() can make the key.
+    Database(Key, const QString& filePath, std::shared_ptr<detail::DbLink> link);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -115,8 +123,6 @@ public:
     RecordSet openFiltered(const QString& table, const QString& field, const QVariant& value);
 
 private:
-    Database(const QString& filePath, std::shared_ptr<detail::DbLink> link);
-
     QString path_;
     std::shared_ptr<detail::DbLink> link_;
 };

@@ -1,0 +1,108 @@
+#include "plans/plan_tables.h"
+
+#include "shell/dbengine.h"
+#include "shell/plan_sets.h"
+
+namespace zt7 {
+
+namespace {
+
+const QString gruppo = QStringLiteral("gruppo");
+const QString configurazione = QStringLiteral("configurazione");
+const QString programmi = QStringLiteral("programmi");
+const QString nome = QStringLiteral("nome");
+
+void deleteAll(RecordSet& set)
+{
+    set.moveFirst();
+    while (!set.eof()) {
+        set.deleteCurrent();
+        set.moveNext();
+    }
+}
+
+} // namespace
+
+PlanTables::PlanTables(Database& db, PlanSets& sets) : db_(db), sets_(sets) {}
+
+void PlanTables::open_plan(const QString& name)
+{
+    // Open both before replacing either, so that a failure leaves the shared sets as they were.
+    RecordSet programs = db_.openFiltered(programmi, nome, name);
+    RecordSet config = db_.openFiltered(configurazione, nome, name);
+    sets_.plan_programs = std::move(programs);
+    sets_.plan_config = std::move(config);
+}
+
+bool PlanTables::find_plan(const QString& name)
+{
+    return sets_.plan_list.findFirst(nome, name);
+}
+
+bool PlanTables::find_program_by_number(const QString& number)
+{
+    return sets_.plan_programs.findFirst(QStringLiteral("pg_num"), number);
+}
+
+bool PlanTables::find_program_by_logger_position(const QString& position)
+{
+    return sets_.plan_programs.findFirst(QStringLiteral("logger_pos"), position);
+}
+
+bool PlanTables::create_plan(const QString& name)
+{
+    if (find_plan(name))
+        return false;
+
+    // The plan list entry first, then its program, then its configuration.
+    sets_.plan_list.addNew();
+    sets_.plan_list.setField(nome, name);
+    sets_.plan_list.update();
+
+    sets_.program_table.addNew();
+    sets_.program_table.setField(nome, name);
+    sets_.program_table.update();
+
+    RecordSet config = db_.openFiltered(configurazione, nome, name);
+    config.addNew();
+    config.setField(nome, name);
+    config.update();
+
+    reopen_lists();
+    sets_.program_table.moveLast();
+    open_plan(name);
+    return true;
+}
+
+void PlanTables::delete_plan(const QString& name)
+{
+    while (find_plan(name))
+        sets_.plan_list.deleteCurrent();
+
+    open_plan(name);
+    deleteAll(sets_.plan_config);
+    deleteAll(sets_.plan_programs);
+
+    reopen_lists();
+}
+
+void PlanTables::store_oscillator(int k, double value)
+{
+    if (k < 0 || k > 3)
+        throw DbError(QStringLiteral("There is no local oscillator %1 in a plan (0 to 3).").arg(k));
+    RecordSet& config = sets_.plan_config;
+    config.moveFirst();
+    config.edit();
+    config.setField(QStringLiteral("loc_osc%1").arg(k + 1), value);
+    config.update();
+}
+
+void PlanTables::reopen_lists()
+{
+    RecordSet plans = db_.openTable(gruppo);
+    RecordSet programs = db_.openTable(programmi);
+    sets_.plan_list = std::move(plans);
+    sets_.program_table = std::move(programs);
+}
+
+} // namespace zt7

@@ -1,0 +1,268 @@
+#pragma once
+// The Real Time window: tunes the instrument by hand (frequency, oscillator, LNB supply, 22 kHz
+// tone, symbol rate, bandwidth, unit, DiSEqC switches and positioner), takes measurement passes
+// on the tuned channel or over a plan, once or on a timer, checks alarm limits, and keeps the
+// measurement page, the log file and printouts.
+//
+// The controls are the state: handlers read and write them directly, as the instrument's
+// operator sees them. Each group of handlers lives in its own source file:
+//   realtime.cpp          layout, tooltips, Form_Load / Form_Activate
+//   realtime_tuning.cpp   tuning controls, DiSEqC panel, positioner
+//   realtime_measure.cpp  the measurement pass
+//   realtime_page.cpp     measurement page, log file, printing, limit-field key filters
+//   realtime_acq.cpp      toolbar, plan browsing, plan runs, timers
+
+#include "link/form.h"
+#include "shell/controls.h"
+#include "shell/keyed_toolbar.h"
+#include "shell/lamp.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace zt7 {
+
+struct AppContext;
+class Modulo1;
+class PlanTables;
+class MeasurementPage;
+
+// A reading that cannot be taken (a reply without the expected key, a database field that cannot be
+// read). It ends the measurement pass at once.
+struct PassFailure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+class realtime : public Form
+{
+    Q_OBJECT
+public:
+    explicit realtime(AppContext &app, QWidget *parent = nullptr);
+    ~realtime() override;
+
+    // ---- window (realtime.cpp)
+    void Form_Load() override;
+    void Form_Activate() override;
+    void cmdexit_Click();
+    void set_italian_tooltips();
+
+    // ---- tuning (realtime_tuning.cpp)
+    void fsat_KeyPress(int &key);
+    void noise_freq_KeyPress(int &key);
+    void ol_freq_KeyPress(int &key);
+    void locopt_Click(int index);
+    void satlnb_state_Click();
+    void satlnb_state_KeyPress(int &key);
+    void k22_state_Click();
+    void srqpsk_txt_KeyPress(int &key);
+    void chbws_KeyPress(int &key);
+    void cmdlev_Click(int index);
+    void analogmode();
+    void digitalmode();
+    void configurazione_prmt();
+
+    // ---- DiSEqC panel
+    enum class DiseqcLayout { Closed, Protocol11, Protocol12 };
+    void add_diseqc_command();
+    void diseqc_cmd_Click();
+    void dsqopt_Click(int index);
+    void diseqc_MouseMove();
+    void sat_opt_MouseMove();
+    void set_diseqc_layout(DiseqcLayout layout);
+    DiseqcLayout diseqc_layout() const { return diseqcLayout_; }
+
+    // ---- positioner
+    void storesat_KeyPress(int &key);
+    void recallsat_KeyPress(int &key);
+    void starteast_s_KeyPress(int &key);
+    void starteast_t_KeyPress(int &key);
+    void startwest_s_KeyPress(int &key);
+    void startwest_t_KeyPress(int &key);
+    void starteast_s_Click();
+    void starteast_t_Click();
+    void startwest_s_Click();
+    void startwest_t_Click();
+    void dsqmtr_Click(int index);
+
+    // ---- measurement pass (realtime_measure.cpp)
+    void measure();
+    bool measure_activestate(bool &stato);
+    void carr_satanl();
+    void cn_satanl();
+    void levn_satanl();
+    void carr_satdig();
+    void cn_satdig();
+    void levn_satdig();
+    void qpsk_real();
+    void digital_acquire();
+    void format_att();
+
+    // ---- page, log and printing (realtime_page.cpp)
+    void storemeas();
+    bool alarm_activestate(bool &stato);
+    void intestazione_file();
+    void datamenagment();
+    void createdoc();
+    void clear_page();
+    // The key filter of one of the twelve alarm limit fields.
+    void limit_KeyPress(TextBox *field, int &key);
+    void load_log_file(const QString &fileName);
+
+    // ---- acquisition control (realtime_acq.cpp)
+    void barracomandi_ButtonClick(const QString &key);
+    void crea_records_realtime();
+    void mostra_record_realtime();
+    bool acq_multi();
+    void cmdstart_Click();
+    void time_delay_Click();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer3_Timer();
+
+    // ---- controls (names as the operator's manual and the handlers use them)
+    KeyedToolBar *barracomandi = nullptr;
+    QMenuBar *menubar = nullptr;
+    QMenu *cmdmenu = nullptr;
+    QMenu *cmdmeaunit = nullptr;
+    std::array<QAction *, 3> cmdlev{};
+    QAction *cmdexit = nullptr;
+
+    QLabel *grp_label = nullptr;
+    TextBox *grp_name = nullptr;
+    QLabel *pglabel = nullptr;
+    QLabel *prog_num = nullptr;
+    QLabel *file_label = nullptr;
+    QLabel *file_name = nullptr;
+    QTableView *measgrid = nullptr;
+
+    QGroupBox *sat_opt = nullptr;
+    QLabel *Label18 = nullptr;
+    TextBox *fsat = nullptr;
+    QLabel *noise_label = nullptr; // the noise frequency for the noise-level readings
+    TextBox *noise_freq = nullptr;
+    QLabel *Label6 = nullptr;
+    ComboList *satlnb_state = nullptr;
+    QLabel *Label7 = nullptr;
+    ComboList *k22_state = nullptr;
+    QGroupBox *locosc = nullptr;
+    std::array<OptionButton *, 2> locopt{};
+    TextBox *ol_freq = nullptr;
+    QGroupBox *satdigmea = nullptr;
+    QLabel *Label13 = nullptr;
+    TextBox *chbws = nullptr;
+    QLabel *Label19 = nullptr;
+    TextBox *srqpsk_txt = nullptr;
+
+    QGroupBox *diseqc = nullptr;
+    std::array<OptionButton *, 2> dsqopt{};
+    QGroupBox *dsq11opt = nullptr;
+    ComboList *diseqc_cmd = nullptr;
+    QGroupBox *dsq12opt = nullptr;
+    std::array<QPushButton *, 12> dsqmtr{};
+    TextBox *storesat = nullptr;
+    TextBox *recallsat = nullptr;
+    TextBox *starteast_s = nullptr;
+    TextBox *starteast_t = nullptr;
+    TextBox *startwest_s = nullptr;
+    TextBox *startwest_t = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+
+    QGroupBox *timer_opt = nullptr;
+    QPushButton *cmdstart = nullptr;
+    QLabel *Label17 = nullptr;
+    ComboList *time_delay = nullptr;
+    Lamp *time_state = nullptr;
+    QLabel *time_act = nullptr;
+
+    QGroupBox *analogresults = nullptr;
+    QGroupBox *meas_optta = nullptr;
+    std::array<CheckBox *, 3> meas_statea{};
+    QLabel *leva = nullptr;
+    QLabel *cnalev = nullptr;
+    QLabel *noisealev = nullptr;
+    QGroupBox *alarm_optta = nullptr;
+    std::array<CheckBox *, 2> alarm_statea{};
+    TextBox *lev_mina = nullptr;
+    TextBox *lev_maxa = nullptr;
+    TextBox *cn_mina = nullptr;
+    TextBox *cn_maxa = nullptr;
+
+    QGroupBox *digitalresults = nullptr;
+    QGroupBox *meas_opttd = nullptr;
+    std::array<CheckBox *, 8> meas_stated{};
+    QLabel *dcplev = nullptr;
+    QLabel *cndlev = nullptr;
+    QLabel *noisedlev = nullptr;
+    QLabel *bercomune = nullptr;
+    QLabel *pvbercomune = nullptr;
+    QLabel *cfcomune = nullptr;
+    QLabel *mercomune = nullptr;
+    QLabel *rucomune = nullptr;
+    QGroupBox *alarm_opttd = nullptr;
+    std::array<CheckBox *, 4> alarm_stated{};
+    TextBox *lev_mind = nullptr;
+    TextBox *lev_maxd = nullptr;
+    TextBox *cn_mind = nullptr;
+    TextBox *cn_maxd = nullptr;
+    TextBox *chber_mind = nullptr;
+    TextBox *chber_maxd = nullptr;
+    TextBox *mer_mind = nullptr;
+    TextBox *mer_maxd = nullptr;
+
+    // alarm_light(0..3) sit in the digital frame, alarm_light(4..5) in the analog frame.
+    std::array<Lamp *, 6> alarm_light{};
+
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+    QTimer *Timer3 = nullptr;
+
+    // ---- window state
+    bool loading_controls = false;
+    int signal_mode = 2; // 2 analog, 3 digital
+    QString field_sep;
+    bool log_open = false;
+    QString log_file;    // full name of the log file in use
+    int acq_mode = 1;    // 1 single element, 2 plan
+    bool acq_busy = false;
+    int timer_countdown = 1;
+    bool east_mode_t = false;
+    bool west_mode_t = false;
+    bool alarm_raised = false;
+    bool log_error_told = false;  // "Filename Error." shown once per opening of the log
+    bool page_full_told = false;  // the operator was told once that the page is full
+
+    MeasurementPage &page() { return *page_; }
+    AppContext &app() { return app_; }
+
+private:
+    // Sends one command through the transport: cmd_text := command; send_command.
+    void send(const QString &command);
+    // Repaints the window so values written during a pass show at once.
+    void refresh();
+    void build_layout();           // realtime.cpp
+    void connect_handlers();       // realtime.cpp
+    void build_positioner_panel(); // realtime.cpp
+
+    AppContext &app_;
+    Modulo1 &link_;
+    std::unique_ptr<PlanTables> plans_;
+    MeasurementPage *page_ = nullptr;
+    DiseqcLayout diseqcLayout_ = DiseqcLayout::Closed;
+};
+
+} // namespace zt7
