@@ -4,8 +4,7 @@
 
 bool DataLogger::setTableEntry(int position, int program, int state)
 {
-    if (position < 0 || position >= TablePositions || program < 0 || program > 99 || state < 0
-        || state > 1)
+    if (position < 0 || position >= TablePositions || program < 0 || program > 99 || state < 0 || state > 1)
         return false;
     table_[position] = TableEntry{program, state};
     return true;
@@ -57,11 +56,11 @@ std::string DataLogger::header()
 
 std::string DataLogger::entryLine(std::size_t index) const
 {
-    const Entry& e = entries_[index];
+    const Entry &e = entries_[index];
     char line[128];
-    std::snprintf(line, sizeof line, "%05zu %03d %-8s %-8s %-8.8s %05d %-6.6s %-4s %s",
-                  index + 1, e.program, e.date.c_str(), e.time.c_str(), e.frequency.c_str(),
-                  e.oscillatorMHz, e.level.c_str(), e.unit.c_str(), e.cn.c_str());
+    std::snprintf(line, sizeof line, "%05zu %03d %-8s %-8s %-8.8s %05d %-6.6s %-4s %s", index + 1, e.program,
+                  e.date.c_str(), e.time.c_str(), e.frequency.c_str(), e.oscillatorMHz, e.level.c_str(),
+                  e.unit.c_str(), e.cn.c_str());
     return line;
 }
 

@@ -7,19 +7,21 @@
 
 // The instrument's data logger: the program table (42 positions, each naming a program slot and
 // an active state) and the entries logged so far.
-class DataLogger {
+class DataLogger
+{
 public:
     static constexpr int TablePositions = 42;
 
-    struct Entry {
+    struct Entry
+    {
         std::string date; // dd/mm/yy
         std::string time; // hh:mm:ss
         int program = 0;
         std::string frequency; // as tuned
         int oscillatorMHz = 0;
         std::string level; // as the level query shows it: "67.4", "<20.0"
-        std::string unit; // "dBuV", "dBmV", "dBm"
-        std::string cn; // C/N in dB, one decimal
+        std::string unit;  // "dBuV", "dBmV", "dBm"
+        std::string cn;    // C/N in dB, one decimal
     };
 
     bool setTableEntry(int position, int program, int state);
@@ -38,7 +40,8 @@ public:
     std::string lastListing() const;
 
 private:
-    struct TableEntry {
+    struct TableEntry
+    {
         int program = 0;
         int state = 0;
     };

@@ -11,15 +11,14 @@
 namespace {
 
 constexpr std::string_view commandWords[] = {
-    "ATTEN",   "ASLDEL",      "ASLLEARN", "ASLNAME", "BERQPSK",      "CHBW",    "DATADELALL",
-    "DATADELLAST", "DATAIN",  "DATALASTOUT", "DATAOUT", "DATAPROGRAM", "DATE",  "DELETE",
-    "DEVICE",  "DISEQC",      "DISEQCMOT", "FREQ",   "LEVANL",       "LEVCNA",  "LEVCND",
-    "LEVDCP",  "LNB",         "LNVOLT",   "LOCOSC",  "LOGO",         "MARKER",  "MASTERCOPY",
-    "MEASURE", "PROGRAM",     "STORE",    "SYMBRATEQPSK", "TIME",    "TONE22K", "UNIT",
-    "VER",
+    "ATTEN",     "ASLDEL",      "ASLLEARN", "ASLNAME",     "BERQPSK", "CHBW",    "DATADELALL", "DATADELLAST",
+    "DATAIN",    "DATALASTOUT", "DATAOUT",  "DATAPROGRAM", "DATE",    "DELETE",  "DEVICE",     "DISEQC",
+    "DISEQCMOT", "FREQ",        "LEVANL",   "LEVCNA",      "LEVCND",  "LEVDCP",  "LNB",        "LNVOLT",
+    "LOCOSC",    "LOGO",        "MARKER",   "MASTERCOPY",  "MEASURE", "PROGRAM", "STORE",      "SYMBRATEQPSK",
+    "TIME",      "TONE22K",     "UNIT",     "VER",
 };
 
-constexpr const char* unitNames[] = {"dBuV", "dBmV", "dBm"};
+constexpr const char *unitNames[] = {"dBuV", "dBmV", "dBm"};
 constexpr double unitOffsets[] = {0.0, -60.0, -109.0};
 constexpr double LevelLowDbuv = 20.0;
 constexpr double LevelHighDbuv = 130.0;
@@ -35,19 +34,19 @@ bool isDigit(char c)
 }
 
 // The longest command word the line starts with, when no further letter follows it.
-std::string_view commandWord(const std::string& body)
+std::string_view commandWord(const std::string &body)
 {
     std::string_view found;
     for (const std::string_view word : commandWords) {
-        if (word.size() > found.size() && body.compare(0, word.size(), word) == 0
-            && (body.size() == word.size() || !isUpper(body[word.size()])))
+        if (word.size() > found.size() && body.compare(0, word.size(), word) == 0 &&
+            (body.size() == word.size() || !isUpper(body[word.size()])))
             found = word;
     }
     return found;
 }
 
 // Arguments as the program writes them: each with one leading blank. nullopt for anything else.
-std::optional<std::vector<std::string>> fields(const std::string& args)
+std::optional<std::vector<std::string>> fields(const std::string &args)
 {
     std::vector<std::string> out;
     std::size_t at = 0;
@@ -64,7 +63,7 @@ std::optional<std::vector<std::string>> fields(const std::string& args)
     return out;
 }
 
-std::optional<int> number(const std::string& text, int low, int high)
+std::optional<int> number(const std::string &text, int low, int high)
 {
     if (text.empty() || text.size() > 6)
         return std::nullopt;
@@ -80,7 +79,7 @@ std::optional<int> number(const std::string& text, int low, int high)
 }
 
 // A single numeric argument of a command.
-std::optional<int> singleNumber(const std::string& args, int low, int high)
+std::optional<int> singleNumber(const std::string &args, int low, int high)
 {
     const auto f = fields(args);
     if (!f || f->size() != 1)
@@ -90,7 +89,7 @@ std::optional<int> singleNumber(const std::string& args, int low, int high)
 
 // Digits with an optional decimal point ("1450.0", "11778"). Read by hand, like the numbers
 // written below, so that the locale of a host process never turns the point into a comma.
-std::optional<double> decimal(const std::string& text)
+std::optional<double> decimal(const std::string &text)
 {
     const std::size_t point = text.find('.');
     const std::string whole = text.substr(0, point);
@@ -107,7 +106,7 @@ std::string formatted(double value, std::chars_format format)
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value, format, 1).ptr;
     std::string out(text, end);
-    for (char& c : out)
+    for (char &c : out)
         c = c == 'e' ? 'E' : c;
     return out;
 }
@@ -124,7 +123,7 @@ std::string scientific(double value)
     return formatted(value, std::chars_format::scientific);
 }
 
-std::string clockText(const char* format)
+std::string clockText(const char *format)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -136,28 +135,30 @@ std::string clockText(const char* format)
 
 } // namespace
 
-InstrumentModel::InstrumentModel(bool oldModel, int loggerEntries)
-    : oldModel_(oldModel)
+InstrumentModel::InstrumentModel(bool oldModel, int loggerEntries) : oldModel_(oldModel)
 {
-    // A logger that has been recording on its own: entries spread over the preset carriers.
-    static constexpr double frequencies[] = {11778.0, 10971.0, 12188.0, 11494.0, 12640.0};
-    Tuning t;
-    t.oscillator = 1;
-    t.lnbSupply = true;
+    // A logger that has been recording on its own: entries spread over the preset carriers,
+    // ten seconds apart, the high band through the second oscillator.
+    static constexpr int frequencies[] = {11778, 10971, 12188, 11494, 12640};
+    const Tuning start = tuning_;
+    tuning_.lnbSupply = true;
     for (int i = 0; i < loggerEntries; ++i) {
-        t.frequencyMHz = frequencies[i % 5];
-        t.frequencyText = std::to_string(static_cast<int>(t.frequencyMHz));
-        const SignalReading r = SignalModel::read(t);
+        const int mhz = frequencies[i % 5];
+        tuning_.frequencyText = std::to_string(mhz);
+        tuning_.frequencyMHz = mhz;
+        tuning_.oscillator = mhz >= 11700 ? 2 : 1;
+        selectedProgram_ = i % ProgramSlots;
         const int seconds = 8 * 3600 + i * 10;
         char time[16];
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60,
                       seconds % 60);
-        logger_.log({"01/01/25", time, i % ProgramSlots, t.frequencyText, t.localOscillatorMHz(),
-                     fixed1(r.levelDbuv), unitNames[0], fixed1(r.cnDb)});
+        logEntry("01/01/25", time);
     }
+    tuning_ = start;
+    selectedProgram_ = 0;
 }
 
-std::string InstrumentModel::answer(const std::string& line)
+std::string InstrumentModel::answer(const std::string &line)
 {
     const bool isQuery = !line.empty() && line.back() == '?';
     const std::string body = isQuery ? line.substr(0, line.size() - 1) : line;
@@ -167,7 +168,9 @@ std::string InstrumentModel::answer(const std::string& line)
     const std::string args = body.substr(word.size());
     if (isQuery) {
         const Result text = query(word, args);
-        return text ? *text + "\r" + "OK\r" : "Invalid Parameter(s)\r" "OK\r";
+        return text ? *text + "\r" + "OK\r"
+                    : "Invalid Parameter(s)\r"
+                      "OK\r";
     }
     const Result text = command(word, args);
     if (!text)
@@ -175,7 +178,7 @@ std::string InstrumentModel::answer(const std::string& line)
     return text->empty() ? "OK\r" : *text + "\r" + "OK\r";
 }
 
-bool InstrumentModel::storeSatelliteBlock(const std::vector<std::string>& lines)
+bool InstrumentModel::storeSatelliteBlock(const std::vector<std::string> &lines)
 {
     return satellites_.storeBlock(lines);
 }
@@ -192,8 +195,7 @@ std::string InstrumentModel::levelText(double dbuv) const
     return " " + fixed1(value);
 }
 
-InstrumentModel::Result InstrumentModel::query(const std::string& word,
-                                               const std::string& args) const
+InstrumentModel::Result InstrumentModel::query(const std::string &word, const std::string &args) const
 {
     if (word == "MASTERCOPY")
         return args == " 6" ? Result(satellites_.masterCopy()) : std::nullopt;
@@ -206,9 +208,9 @@ InstrumentModel::Result InstrumentModel::query(const std::string& word,
     if (word == "ASLNAME")
         return satellites_.nameList();
     if (word == "BERQPSK") {
-        const SignalReading r = reading();
-        return "CHBER :" + scientific(r.channelBer) + "\rPvBER :" + scientific(r.postViterbiBer)
-            + "\rCFO   :" + fixed1(r.carrierOffsetMHz) + "\rMER   :" + fixed1(r.merDb);
+        const SignalModel::Reading r = reading();
+        return "CHBER :" + scientific(r.channelBer) + "\rPvBER :" + scientific(r.postViterbiBer) +
+               "\rCFO   :" + fixed1(r.carrierOffsetMHz) + "\rMER   :" + fixed1(r.merDb);
     }
     if (word == "DATAPROGRAM")
         return logger_.tableListing();
@@ -220,11 +222,11 @@ InstrumentModel::Result InstrumentModel::query(const std::string& word,
         return tuning_.frequencyText;
     // Level replies carry one leading blank before the value field.
     if (word == "LEVANL") {
-        const SignalReading r = reading();
+        const SignalModel::Reading r = reading();
         return " " + levelText(r.path ? r.levelDbuv : 0.0);
     }
     if (word == "LEVDCP") {
-        const SignalReading r = reading();
+        const SignalModel::Reading r = reading();
         return " " + levelText(r.path ? r.channelPowerDbuv : 0.0);
     }
     if (word == "LEVCND")
@@ -245,22 +247,22 @@ InstrumentModel::Result InstrumentModel::query(const std::string& word,
     return std::nullopt;
 }
 
-InstrumentModel::Result InstrumentModel::command(const std::string& word, const std::string& args)
+InstrumentModel::Result InstrumentModel::command(const std::string &word, const std::string &args)
 {
     const Result ok = std::string();
-    const auto set = [&](std::optional<int> value, int& target) -> Result {
+    const auto set = [&](std::optional<int> value, int &target) -> Result {
         if (!value)
             return std::nullopt;
         target = *value;
         return ok;
     };
-    const auto setFlag = [&](std::optional<int> value, bool& target) -> Result {
+    const auto setFlag = [&](std::optional<int> value, bool &target) -> Result {
         if (!value)
             return std::nullopt;
         target = *value != 0;
         return ok;
     };
-    const auto plain = [&](auto&& action) -> Result {
+    const auto plain = [&](auto &&action) -> Result {
         if (!args.empty())
             return std::nullopt;
         action();
@@ -288,7 +290,7 @@ InstrumentModel::Result InstrumentModel::command(const std::string& word, const 
     if (word == "DATADELLAST")
         return plain([this] { logger_.deleteLast(); });
     if (word == "DATAIN")
-        return plain([this] { logEntry(); });
+        return plain([this] { logEntry(clockText("%d/%m/%y"), clockText("%H:%M:%S")); });
     if (word == "DATAOUT")
         return args.empty() ? Result(logger_.listing()) : std::nullopt;
     if (word == "DATALASTOUT")
@@ -356,7 +358,7 @@ InstrumentModel::Result InstrumentModel::command(const std::string& word, const 
     return std::nullopt;
 }
 
-bool InstrumentModel::setOscillator(const std::string& args)
+bool InstrumentModel::setOscillator(const std::string &args)
 {
     // LOCOSC01 / LOCOSC0110600: two digits for the oscillator, then its frequency.
     if (args.size() >= 2 && isDigit(args[0])) {
@@ -405,14 +407,14 @@ bool InstrumentModel::setOscillator(const std::string& args)
     return true;
 }
 
-bool InstrumentModel::setPositioner(const std::string& args)
+bool InstrumentModel::setPositioner(const std::string &args)
 {
     // DISEQCMOT nn; 06pp / 07pp store and recall a position; 08 / 09 pp ss drive east or west
     // by pp steps (ss 01) or to a time (ss 00).
     const auto f = fields(args);
     if (!f || f->empty())
         return false;
-    const std::string& first = f->front();
+    const std::string &first = f->front();
     bool valid = false;
     if (f->size() == 1 && first.size() == 2) {
         const auto button = number(first, 0, 11);
@@ -429,7 +431,7 @@ bool InstrumentModel::setPositioner(const std::string& args)
     return valid;
 }
 
-bool InstrumentModel::renameSatellite(const std::string& args)
+bool InstrumentModel::renameSatellite(const std::string &args)
 {
     // ASLNAME nn NAME or ASLNAME n NAME; the name runs to the end of the line.
     if (args.size() < 2 || args[0] != ' ')
@@ -441,7 +443,7 @@ bool InstrumentModel::renameSatellite(const std::string& args)
     return slot && satellites_.rename(*slot, args.substr(blank + 1));
 }
 
-bool InstrumentModel::setLoggerTable(const std::string& args)
+bool InstrumentModel::setLoggerTable(const std::string &args)
 {
     if (args == " *") {
         logger_.clearTable();
@@ -456,12 +458,11 @@ bool InstrumentModel::setLoggerTable(const std::string& args)
     return position && program && state && logger_.setTableEntry(*position, *program, *state);
 }
 
-void InstrumentModel::logEntry()
+void InstrumentModel::logEntry(const std::string &date, const std::string &time)
 {
-    const SignalReading r = SignalModel::read(tuning_);
+    const SignalModel::Reading r = SignalModel::read(tuning_);
     std::string level = levelText(r.path ? r.levelDbuv : 0.0);
     level.erase(0, level.find_first_not_of(' '));
-    logger_.log({clockText("%d/%m/%y"), clockText("%H:%M:%S"), selectedProgram_,
-                 tuning_.frequencyText, tuning_.localOscillatorMHz(), level,
+    logger_.log({date, time, selectedProgram_, tuning_.frequencyText, tuning_.localOscillatorMHz(), level,
                  unitNames[tuning_.unit], fixed1(r.cnDb)});
 }

@@ -21,39 +21,40 @@
 // Multi-line answers are lines joined by CR, so their last line ends in the CR before "OK". A
 // command word is followed by its arguments, each with its own leading blank (LOCOSC also takes
 // digits right after the word: LOCOSC01, LOCOSC0110600).
-class InstrumentModel {
+class InstrumentModel
+{
 public:
     static constexpr int ProgramSlots = 100;
 
     explicit InstrumentModel(bool oldModel = false, int loggerEntries = 0);
 
-    std::string answer(const std::string& line);
+    std::string answer(const std::string &line);
 
     // An S-record block sent without handshake (header line to end record). True when the block
     // was stored in the slot its header names.
-    bool storeSatelliteBlock(const std::vector<std::string>& lines);
+    bool storeSatelliteBlock(const std::vector<std::string> &lines);
 
     void setOldModel(bool oldModel) { oldModel_ = oldModel; }
 
-    const Tuning& tuning() const { return tuning_; }
-    const std::optional<Tuning>& storedProgram(int slot) const { return programs_.at(slot); }
+    const Tuning &tuning() const { return tuning_; }
+    const std::optional<Tuning> &storedProgram(int slot) const { return programs_.at(slot); }
     int selectedProgram() const { return selectedProgram_; }
-    const DataLogger& logger() const { return logger_; }
-    const SatelliteTable& satellites() const { return satellites_; }
-    const std::string& logo() const { return logo_; }
+    const DataLogger &logger() const { return logger_; }
+    const SatelliteTable &satellites() const { return satellites_; }
+    const std::string &logo() const { return logo_; }
 
 private:
     // nullopt: refused; otherwise the answer text ("" for a plain "OK").
     using Result = std::optional<std::string>;
 
-    Result command(const std::string& word, const std::string& args);
-    Result query(const std::string& word, const std::string& args) const;
+    Result command(const std::string &word, const std::string &args);
+    Result query(const std::string &word, const std::string &args) const;
 
-    bool setOscillator(const std::string& args);
-    bool setPositioner(const std::string& args);
-    bool renameSatellite(const std::string& args);
-    bool setLoggerTable(const std::string& args);
-    void logEntry();
+    bool setOscillator(const std::string &args);
+    bool setPositioner(const std::string &args);
+    bool renameSatellite(const std::string &args);
+    bool setLoggerTable(const std::string &args);
+    void logEntry(const std::string &date, const std::string &time);
     std::string levelText(double dbuv) const;
 
     bool oldModel_ = false;

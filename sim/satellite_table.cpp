@@ -7,8 +7,9 @@
 
 namespace {
 
-struct Preset {
-    const char* name;
+struct Preset
+{
+    const char *name;
     double frequencyMHz;
     int oscillatorMHz;
     int symbolRate;
@@ -17,23 +18,19 @@ struct Preset {
 };
 
 constexpr Preset presets[] = {
-    {"ASTRA 19E", 11778.0, 9750, 27500, 13, false},
-    {"HOTBIRD13E", 10971.0, 9750, 29700, 18, false},
-    {"ASTRA 28E", 12188.0, 10600, 27500, 18, true},
-    {"EUTELSAT5W", 11494.0, 9750, 27500, 13, false},
-    {"HISPASAT30", 12640.0, 10600, 22000, 13, true},
-    {"TURKSAT42E", 11778.0, 9750, 27500, 18, false},
-    {"THOR 1W", 10971.0, 9750, 29700, 13, false},
-    {"ASTRA 23E", 12188.0, 10600, 27500, 13, true},
+    {"ASTRA 19E", 11778.0, 9750, 27500, 13, false},  {"HOTBIRD13E", 10971.0, 9750, 29700, 18, false},
+    {"ASTRA 28E", 12188.0, 10600, 27500, 18, true},  {"EUTELSAT5W", 11494.0, 9750, 27500, 13, false},
+    {"HISPASAT30", 12640.0, 10600, 22000, 13, true}, {"TURKSAT42E", 11778.0, 9750, 27500, 18, false},
+    {"THOR 1W", 10971.0, 9750, 29700, 13, false},    {"ASTRA 23E", 12188.0, 10600, 27500, 13, true},
 };
 
-void put16(std::uint8_t* at, unsigned value)
+void put16(std::uint8_t *at, unsigned value)
 {
     at[0] = static_cast<std::uint8_t>(value >> 8);
     at[1] = static_cast<std::uint8_t>(value);
 }
 
-void put32(std::uint8_t* at, unsigned long value)
+void put32(std::uint8_t *at, unsigned long value)
 {
     put16(at, static_cast<unsigned>(value >> 16));
     put16(at + 2, static_cast<unsigned>(value & 0xFFFF));
@@ -45,7 +42,7 @@ SatelliteTable::SatelliteTable()
 {
     slots_.fill(emptyImage());
     int slot = 0;
-    for (const Preset& p : presets) {
+    for (const Preset &p : presets) {
         Tuning t;
         t.frequencyMHz = p.frequencyMHz;
         t.oscillator = 1;
@@ -72,7 +69,7 @@ std::string SatelliteTable::name(int slot) const
 {
     if (!validSlot(slot))
         return {};
-    const Image& image = slots_[slot];
+    const Image &image = slots_[slot];
     std::string text(image.begin() + NameAddress, image.end());
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
@@ -97,7 +94,7 @@ std::string SatelliteTable::masterCopy() const
 {
     std::string out;
     for (int slot = 0; slot < SlotCount; ++slot) {
-        const Image& image = slots_[slot];
+        const Image &image = slots_[slot];
         if (slot > 0)
             out += '\r';
         out += srecord::slotHeader(slot);
@@ -114,13 +111,13 @@ std::string SatelliteTable::masterCopy() const
     return out;
 }
 
-void SatelliteTable::setName(Image& image, const std::string& name)
+void SatelliteTable::setName(Image &image, const std::string &name)
 {
     for (int i = 0; i < NameLength; ++i)
         image[NameAddress + i] = i < static_cast<int>(name.size()) ? name[i] : ' ';
 }
 
-bool SatelliteTable::rename(int slot, const std::string& name)
+bool SatelliteTable::rename(int slot, const std::string &name)
 {
     std::string trimmed = name;
     trimmed.erase(0, trimmed.find_first_not_of(' '));
@@ -139,11 +136,11 @@ bool SatelliteTable::clear(int slot)
     return true;
 }
 
-bool SatelliteTable::learn(int slot, const Tuning& tuning)
+bool SatelliteTable::learn(int slot, const Tuning &tuning)
 {
     if (!validSlot(slot))
         return false;
-    Image& image = slots_[slot];
+    Image &image = slots_[slot];
     std::fill(image.begin(), image.begin() + NameAddress, 0);
     // 0000 frequency in kHz, 0004 oscillator in MHz, 0006 symbol rate in kS/s, 0008 LNB volts
     // (0 with the supply off), 0009 tone, 000A DiSEqC index, 000B channel bandwidth. The name
@@ -158,7 +155,7 @@ bool SatelliteTable::learn(int slot, const Tuning& tuning)
     return true;
 }
 
-bool SatelliteTable::storeBlock(const std::vector<std::string>& lines)
+bool SatelliteTable::storeBlock(const std::vector<std::string> &lines)
 {
     if (lines.size() < 2 || lines.back() != srecord::EndRecord)
         return false;
@@ -169,8 +166,8 @@ bool SatelliteTable::storeBlock(const std::vector<std::string>& lines)
     Image image = emptyImage();
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         const auto record = srecord::parse(lines[i]);
-        if (!record || !record->checksumOk || record->type != '1'
-            || record->address + record->data.size() > ImageSize)
+        if (!record || !record->checksumOk || record->type != '1' ||
+            record->address + record->data.size() > ImageSize)
             return false;
         std::copy(record->data.begin(), record->data.end(), image.begin() + record->address);
     }

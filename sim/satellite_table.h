@@ -11,13 +11,14 @@
 // tuning data at 0000-002F and the 10-character name at 0030. The instrument hands a slot out as
 // an S-record block of fixed shape (three 16-byte lines, the name line, the end record), so every
 // block after its header line is 170 characters long, the length the program relies on.
-class SatelliteTable {
+class SatelliteTable
+{
 public:
     static constexpr int SlotCount = 20;
     static constexpr int NameLength = 10;
     static constexpr int NameAddress = 0x30;
     static constexpr int ImageSize = NameAddress + NameLength;
-    static constexpr const char* EmptyName = "**********";
+    static constexpr const char *EmptyName = "**********";
 
     SatelliteTable(); // a few satellites preloaded, the other slots empty
 
@@ -27,19 +28,20 @@ public:
     std::string masterCopy() const;
     std::string name(int slot) const;
 
-    bool rename(int slot, const std::string& name);
+    bool rename(int slot, const std::string &name);
     bool clear(int slot);
-    bool learn(int slot, const Tuning& tuning);
-    // A block as received: header line, data records, end record. Rejected (slot unchanged)
-    // when a line is malformed or fails its checksum, the slot does not exist or a record lies
-    // outside the slot image.
-    bool storeBlock(const std::vector<std::string>& lines);
+    bool learn(int slot, const Tuning &tuning);
+    // A block as received: header line, data records, end record. The records are written into
+    // an empty slot image, which is handed out again in the fixed shape. Rejected (slot
+    // unchanged) when a line is malformed or fails its checksum, the slot does not exist or a
+    // record lies outside the slot image.
+    bool storeBlock(const std::vector<std::string> &lines);
 
 private:
     using Image = std::array<std::uint8_t, ImageSize>;
     static Image emptyImage();
     static bool validSlot(int slot) { return slot >= 0 && slot < SlotCount; }
-    void setName(Image& image, const std::string& name);
+    void setName(Image &image, const std::string &name);
 
     std::array<Image, SlotCount> slots_;
 };

@@ -5,7 +5,8 @@
 
 namespace {
 
-struct Transponder {
+struct Transponder
+{
     double centreMHz;
     double peakDbuv;
     double cnDb;
@@ -16,14 +17,10 @@ struct Transponder {
 // Carrier centres are a few hundred kHz off the nominal frequency, as on a real satellite, so
 // the demodulator reports a carrier frequency offset.
 constexpr Transponder transponders[] = {
-    {10971.0, 72.5, 14.0, 29700, 40.1},
-    {11494.0, 75.0, 18.2, 0, 27.0},
-    {11778.3, 67.4, 12.3, 27500, 37.1},
-    {12188.0, 58.0, 9.1, 27500, 37.1},
-    {12640.0, 38.0, 3.2, 22000, 29.7},
-    {3958.0, 54.0, 8.0, 27500, 37.1},
-    {1450.0, 62.0, 11.0, 27500, 37.1},
-    {1950.0, 134.0, 25.0, 0, 27.0}, // overloads the input: the level reads above range
+    {10971.0, 72.5, 14.0, 29700, 40.1}, {11494.0, 75.0, 18.2, 0, 27.0},    {11778.3, 67.4, 12.3, 27500, 37.1},
+    {12188.0, 58.0, 9.1, 27500, 37.1},  {12640.0, 38.0, 3.2, 22000, 29.7}, {3958.0, 54.0, 8.0, 27500, 37.1},
+    {1450.0, 62.0, 11.0, 27500, 37.1},  {1950.0, 134.0, 25.0, 0, 27.0}, // overloads the input: the level
+                                                                        // reads above range
 };
 
 constexpr double NoiseFloorDbuv = 32.0;
@@ -31,7 +28,7 @@ constexpr double LockCnDb = 4.0;
 
 } // namespace
 
-double SignalModel::intermediateFrequency(const Tuning& tuning)
+double SignalModel::intermediateFrequency(const Tuning &tuning)
 {
     const int lo = tuning.localOscillatorMHz();
     if (lo <= 0)
@@ -39,9 +36,9 @@ double SignalModel::intermediateFrequency(const Tuning& tuning)
     return lo >= 7000 ? tuning.frequencyMHz - lo : lo - tuning.frequencyMHz;
 }
 
-SignalReading SignalModel::read(const Tuning& tuning)
+SignalModel::Reading SignalModel::read(const Tuning &tuning)
 {
-    SignalReading reading;
+    Reading reading;
     const double ifMHz = intermediateFrequency(tuning);
     if (!tuning.lnbSupply || ifMHz < IfLowMHz || ifMHz > IfHighMHz)
         return reading;
@@ -49,11 +46,11 @@ SignalReading SignalModel::read(const Tuning& tuning)
     reading.levelDbuv = NoiseFloorDbuv;
     reading.channelPowerDbuv = NoiseFloorDbuv;
 
-    const Transponder* best = nullptr;
-    for (const Transponder& t : transponders) {
+    const Transponder *best = nullptr;
+    for (const Transponder &t : transponders) {
         const double offset = std::abs(tuning.frequencyMHz - t.centreMHz);
-        if (offset <= t.bandwidthMHz / 2
-            && (!best || offset < std::abs(tuning.frequencyMHz - best->centreMHz)))
+        if (offset <= t.bandwidthMHz / 2 &&
+            (!best || offset < std::abs(tuning.frequencyMHz - best->centreMHz)))
             best = &t;
     }
     if (!best)

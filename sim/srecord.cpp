@@ -15,7 +15,7 @@ int hexDigit(char c)
     return -1;
 }
 
-void appendHex(std::string& out, std::uint8_t byte)
+void appendHex(std::string &out, std::uint8_t byte)
 {
     static const char digits[] = "0123456789ABCDEF";
     out += digits[byte >> 4];
@@ -24,7 +24,7 @@ void appendHex(std::string& out, std::uint8_t byte)
 
 } // namespace
 
-std::string line(char type, std::uint16_t address, const std::vector<std::uint8_t>& data)
+std::string line(char type, std::uint16_t address, const std::vector<std::uint8_t> &data)
 {
     const auto count = static_cast<std::uint8_t>(data.size() + 3);
     const std::uint8_t high = address >> 8;
@@ -43,7 +43,7 @@ std::string line(char type, std::uint16_t address, const std::vector<std::uint8_
     return out;
 }
 
-std::optional<Record> parse(const std::string& text)
+std::optional<Record> parse(const std::string &text)
 {
     if (text.size() < 10 || text.size() % 2 != 0 || text[0] != 'S')
         return std::nullopt;
@@ -79,7 +79,7 @@ std::string slotHeader(int slot)
     return line('0', 0, std::vector<std::uint8_t>(name.begin(), name.end()));
 }
 
-std::optional<int> headerSlot(const std::string& text)
+std::optional<int> headerSlot(const std::string &text)
 {
     if (text.rfind("S0", 0) != 0)
         return std::nullopt;

@@ -5,7 +5,8 @@
 
 // The receiver set-up of the instrument: what the tuning commands change and what STORE keeps in
 // a program slot.
-struct Tuning {
+struct Tuning
+{
     std::string frequencyText = "1000.0"; // FREQ? answers the text exactly as it was sent
     double frequencyMHz = 1000.0;
     int oscillator = 0; // selected local oscillator 1..4, 0 for none (first IF)
@@ -14,16 +15,16 @@ struct Tuning {
     bool lnbSupply = false;
     int lnbVolts = 13;
     bool tone22k = false;
-    int symbolRate = 27500; // kS/s
-    int channelBandwidth = 36; // MHz
+    int symbolRate = 27500;     // kS/s
+    int channelBandwidth = 36;  // MHz
     bool digitalMarker = false; // MARKER 1 1 (digital) or MARKER 1 0 (analog)
     int attenuator = 6;
-    int unit = 0; // 0 dBuV, 1 dBmV, 2 dBm
-    int diseqc = 73; // index in the instrument's DiSEqC table, 73 = none
+    int unit = 0;           // 0 dBuV, 1 dBmV, 2 dBm
+    int diseqc = 73;        // index in the instrument's DiSEqC table, 73 = none
     std::string positioner; // arguments of the last DISEQCMOT command
 
     // The oscillator in use in MHz, 0 when the instrument tunes the first IF.
     int localOscillatorMHz() const { return oscillator > 0 ? oscillatorMHz[oscillator - 1] : 0; }
 
-    bool operator==(const Tuning&) const = default;
+    bool operator==(const Tuning &) const = default;
 };

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 using namespace zt7;
@@ -20,7 +21,7 @@ using namespace zt7;
 namespace {
 
 // Where the set stands: "BOF", "EOF" or the current record's nome.
-QString at(const RecordSet& set)
+QString at(const RecordSet &set)
 {
     if (set.bof())
         return QStringLiteral("BOF");
@@ -29,22 +30,22 @@ QString at(const RecordSet& set)
     return set.field(QStringLiteral("nome")).toString();
 }
 
-QStringList names(const Database& db, const QString& table)
+QStringList names(Database &db, const QString &table)
 {
-    RecordSet set = const_cast<Database&>(db).openTable(table);
+    RecordSet set = db.openTable(table);
     QStringList out;
     for (; !set.eof(); set.moveNext())
         out << set.field(QStringLiteral("nome")).toString();
     return out;
 }
 
-QByteArray contents(const QString& path)
+QByteArray contents(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -52,7 +53,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // Runs statements on the file through a connection of the test's own, outside the engine.
-QVariant rawSql(const QString& path, const QStringList& statements)
+QVariant rawSql(const QString &path, const QStringList &statements)
 {
     QVariant last;
     {
@@ -60,7 +61,7 @@ QVariant rawSql(const QString& path, const QStringList& statements)
         c.setDatabaseName(path);
         if (c.open()) {
             QSqlQuery q(c);
-            for (const QString& sql : statements) {
+            for (const QString &sql : statements) {
                 if (!q.exec(sql))
                     qWarning("raw SQL failed: %s", qPrintable(sql));
                 last = q.next() ? q.value(0) : QVariant();
@@ -74,7 +75,8 @@ QVariant rawSql(const QString& path, const QStringList& statements)
 
 } // namespace
 
-class tst_dbengine : public QObject {
+class tst_dbengine : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -82,7 +84,7 @@ class tst_dbengine : public QObject {
 
     QString dbPath() const { return dir_->filePath(QString::fromLatin1(databaseFileName)); }
 
-    void addRecord(const QString& table, const QVariantMap& fields)
+    void addRecord(const QString &table, const QVariantMap &fields)
     {
         RecordSet set = db_->openTable(table);
         set.addNew();
@@ -91,9 +93,9 @@ class tst_dbengine : public QObject {
         set.update();
     }
 
-    void addSatellites(const QStringList& list)
+    void addSatellites(const QStringList &list)
     {
-        for (const QString& n : list)
+        for (const QString &n : list)
             addRecord(QStringLiteral("asl"), {{QStringLiteral("nome"), n}});
     }
 
@@ -113,7 +115,7 @@ private slots:
     void createsMissingFileWithStarterPlan()
     {
         QVERIFY(QFile::exists(dbPath()));
-        for (const char* table : {"gruppo", "configurazione", "programmi"})
+        for (const char *table : {"gruppo", "configurazione", "programmi"})
             QCOMPARE(names(*db_, QLatin1String(table)), QStringList{QStringLiteral("DEFAULT")});
         QCOMPARE(db_->openTable(QStringLiteral("asl")).recordCount(), 0);
 
@@ -136,7 +138,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("expected");
         const QString p = QStringLiteral("programmi");
-        const auto row = [](const QString& table, const char* field, const QVariant& v) {
+        const auto row = [](const QString &table, const char *field, const QVariant &v) {
             QTest::addRow("%s.%s", qPrintable(table), field) << table << QString::fromLatin1(field) << v;
         };
         row(p, "pg_num", QStringLiteral("000"));
@@ -161,7 +163,7 @@ private slots:
         row(p, "chber_max", QStringLiteral("3E-2"));
         row(p, "mer_min", QStringLiteral("0"));
         row(p, "mer_max", QStringLiteral("30"));
-        for (const char* osc : {"loc_osc1", "loc_osc2", "loc_osc3", "loc_osc4"})
+        for (const char *osc : {"loc_osc1", "loc_osc2", "loc_osc3", "loc_osc4"})
             row(QStringLiteral("configurazione"), osc, 10000.0);
     }
     void defaultsOfRecordAddedWithOnlyNome()
@@ -172,7 +174,7 @@ private slots:
         addRecord(table, {{QStringLiteral("nome"), QStringLiteral("NEW")}});
 
         // Both a record added now and the starter plan's record, read back from the file.
-        for (const QString plan : {QStringLiteral("NEW"), QStringLiteral("DEFAULT")}) {
+        for (const QString &plan : {QStringLiteral("NEW"), QStringLiteral("DEFAULT")}) {
             RecordSet set = db_->openFiltered(table, QStringLiteral("nome"), plan);
             QCOMPARE(set.recordCount(), 1);
             const QVariant got = set.field(field);
@@ -186,24 +188,31 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("written");
         QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<QString>("stored"); // SQLite's type and value in the file
         const QString sqlText = QStringLiteral("O'Brien\"; DROP TABLE programmi; --");
-        QTest::newRow("text with quotes and SQL") << "nome" << QVariant(sqlText) << QVariant(sqlText);
-        QTest::newRow("empty text stays text") << "logger_pos" << QVariant(QString("")) << QVariant(QString(""));
-        QTest::newRow("number into text field") << "frequenza" << QVariant(1234) << QVariant(QStringLiteral("1234"));
-        QTest::newRow("whole number") << "diseqc_cmd" << QVariant(12) << QVariant(12);
-        QTest::newRow("text into whole number") << "diseqc_cmd" << QVariant(QStringLiteral(" 7 ")) << QVariant(7);
-        QTest::newRow("double") << "satchbw" << QVariant(27.5) << QVariant(27.5);
-        QTest::newRow("text into double") << "loc_osc0" << QVariant(QStringLiteral("2")) << QVariant(2);
-        QTest::newRow("bool true") << "loc_osc" << QVariant(true) << QVariant(true);
-        QTest::newRow("bool false") << "loc_osc" << QVariant(false) << QVariant(false);
-        QTest::newRow("-1 is true") << "loc_osc" << QVariant(-1) << QVariant(true);
-        QTest::newRow("field name in other case") << "k22" << QVariant(1) << QVariant(1);
+        QTest::newRow("text with quotes and SQL")
+            << "nome" << QVariant(sqlText) << QVariant(sqlText) << QStringLiteral("text:") + sqlText;
+        QTest::newRow("empty text stays text")
+            << "logger_pos" << QVariant(QString("")) << QVariant(QString("")) << "text:";
+        QTest::newRow("number into text field")
+            << "frequenza" << QVariant(1234) << QVariant(QStringLiteral("1234")) << "text:1234";
+        QTest::newRow("whole number") << "diseqc_cmd" << QVariant(12) << QVariant(12) << "integer:12";
+        QTest::newRow("text into whole number")
+            << "diseqc_cmd" << QVariant(QStringLiteral(" 7 ")) << QVariant(7) << "integer:7";
+        QTest::newRow("double") << "satchbw" << QVariant(27.5) << QVariant(27.5) << "real:27.5";
+        QTest::newRow("text into double")
+            << "satchbw" << QVariant(QStringLiteral("9750.25")) << QVariant(9750.25) << "real:9750.25";
+        QTest::newRow("bool true") << "loc_osc" << QVariant(true) << QVariant(true) << "integer:1";
+        QTest::newRow("bool false") << "loc_osc" << QVariant(false) << QVariant(false) << "integer:0";
+        QTest::newRow("-1 is true") << "loc_osc" << QVariant(-1) << QVariant(true) << "integer:1";
+        QTest::newRow("field name in other case") << "k22" << QVariant(1) << QVariant(1) << "integer:1";
     }
     void fieldTypesRoundTrip()
     {
         QFETCH(QString, field);
         QFETCH(QVariant, written);
         QFETCH(QVariant, expected);
+        QFETCH(QString, stored);
         RecordSet set = db_->openTable(QStringLiteral("programmi"));
         set.edit();
         set.setField(field, written);
@@ -212,6 +221,8 @@ private slots:
         const QVariant got = db_->openTable(QStringLiteral("programmi")).field(field);
         QCOMPARE(got.typeId(), expected.typeId());
         QCOMPARE(got, expected);
+        const QString sql = QStringLiteral("SELECT typeof(%1) || ':' || %1 FROM programmi").arg(field);
+        QCOMPARE(rawSql(dbPath(), {sql}).toString(), stored);
     }
 
     void movesFollowInsertionOrder()
@@ -239,7 +250,8 @@ private slots:
         set.moveFirst();
         QCOMPARE(at(set), QStringLiteral("HOTBIRD"));
 
-        RecordSet empty = db_->openFiltered(QStringLiteral("asl"), QStringLiteral("nome"), QStringLiteral("NONE"));
+        RecordSet empty =
+            db_->openFiltered(QStringLiteral("asl"), QStringLiteral("nome"), QStringLiteral("NONE"));
         QCOMPARE(empty.recordCount(), 0);
         QVERIFY(empty.bof() && empty.eof());
         empty.moveFirst();
@@ -439,11 +451,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("text file") << "text" << "not an SQLite database";
-        QTest::newRow("zero length") << "empty" << "empty";
-        QTest::newRow("damaged") << "damaged" << "damaged";
-        QTest::newRow("missing table") << "noTable" << "no table 'asl'";
-        QTest::newRow("missing field") << "noField" << "no field 'dati'";
+        QTest::newRow("text file") << "text"
+                                   << "not an SQLite database";
+        QTest::newRow("zero length") << "empty"
+                                     << "empty";
+        QTest::newRow("damaged") << "damaged"
+                                 << "damaged";
+        QTest::newRow("missing table") << "noTable"
+                                       << "no table 'asl'";
+        QTest::newRow("missing field") << "noField"
+                                       << "no field 'dati'";
     }
     void refusesUnusableFile()
     {
@@ -464,7 +481,7 @@ private slots:
             writeFile(path, bytes);
         } else {
             QStringList sql;
-            for (const TableSchema& t : schemaTables()) {
+            for (const TableSchema &t : schemaTables()) {
                 if (QLatin1String(t.name) != QLatin1String("asl"))
                     sql << createTableSql(t);
             }
@@ -479,7 +496,7 @@ private slots:
         try {
             Database::open(path);
             QFAIL("an unusable file was opened");
-        } catch (const DbError& e) {
+        } catch (const DbError &e) {
             message = e.message();
         }
         QVERIFY2(message.contains(path), qPrintable(message));
@@ -543,7 +560,7 @@ private slots:
         try {
             actions[action]();
             QFAIL("no DbError");
-        } catch (const DbError& e) {
+        } catch (const DbError &e) {
             message = e.message();
         }
         QVERIFY2(message.contains(fragment), qPrintable(message));

@@ -46,6 +46,12 @@ public:
 
 private:
     void progressStep();
+    // Clears the line, opens the port and drops whatever it still held.
+    void startAttempt();
+    // Writes text one character at a time, each followed by pauseMs and a progress step.
+    void sendPaced(const QString &text, double pauseMs);
+    void pauseUntil(double deadline);
+    void closePort();
 
     SerialPortService &port_;
     Clock &clock_;

@@ -12,7 +12,7 @@ const QString configurazione = QStringLiteral("configurazione");
 const QString programmi = QStringLiteral("programmi");
 const QString nome = QStringLiteral("nome");
 
-void deleteAll(RecordSet& set)
+void deleteAll(RecordSet &set)
 {
     set.moveFirst();
     while (!set.eof()) {
@@ -23,9 +23,9 @@ void deleteAll(RecordSet& set)
 
 } // namespace
 
-PlanTables::PlanTables(Database& db, PlanSets& sets) : db_(db), sets_(sets) {}
+PlanTables::PlanTables(Database &db, PlanSets &sets) : db_(db), sets_(sets) {}
 
-void PlanTables::open_plan(const QString& name)
+void PlanTables::open_plan(const QString &name)
 {
     // Open both before replacing either, so that a failure leaves the shared sets as they were.
     RecordSet programs = db_.openFiltered(programmi, nome, name);
@@ -34,22 +34,22 @@ void PlanTables::open_plan(const QString& name)
     sets_.plan_config = std::move(config);
 }
 
-bool PlanTables::find_plan(const QString& name)
+bool PlanTables::find_plan(const QString &name)
 {
     return sets_.plan_list.findFirst(nome, name);
 }
 
-bool PlanTables::find_program_by_number(const QString& number)
+bool PlanTables::find_program_by_number(const QString &number)
 {
     return sets_.plan_programs.findFirst(QStringLiteral("pg_num"), number);
 }
 
-bool PlanTables::find_program_by_logger_position(const QString& position)
+bool PlanTables::find_program_by_logger_position(const QString &position)
 {
     return sets_.plan_programs.findFirst(QStringLiteral("logger_pos"), position);
 }
 
-bool PlanTables::create_plan(const QString& name)
+bool PlanTables::create_plan(const QString &name)
 {
     if (find_plan(name))
         return false;
@@ -74,7 +74,7 @@ bool PlanTables::create_plan(const QString& name)
     return true;
 }
 
-void PlanTables::delete_plan(const QString& name)
+void PlanTables::delete_plan(const QString &name)
 {
     while (find_plan(name))
         sets_.plan_list.deleteCurrent();
@@ -90,7 +90,7 @@ void PlanTables::store_oscillator(int k, double value)
 {
     if (k < 0 || k > 3)
         throw DbError(QStringLiteral("There is no local oscillator %1 in a plan (0 to 3).").arg(k));
-    RecordSet& config = sets_.plan_config;
+    RecordSet &config = sets_.plan_config;
     config.moveFirst();
     config.edit();
     config.setField(QStringLiteral("loc_osc%1").arg(k + 1), value);

@@ -11,30 +11,31 @@ namespace zt7 {
 class Database;
 struct PlanSets;
 
-class PlanTables {
+class PlanTables
+{
 public:
-    PlanTables(Database& db, PlanSets& sets);
+    PlanTables(Database &db, PlanSets &sets);
 
     // Replaces the plan's programs and the plan's configuration with those of the plan `name`
     // (letter case ignored), each on its first record.
-    void open_plan(const QString& name);
+    void open_plan(const QString &name);
 
     // Moves the plan list to the first plan called `name`; true when there is one.
-    bool find_plan(const QString& name);
+    bool find_plan(const QString &name);
     // Move the plan's programs to the first program with that pg_num / logger_pos text; true
     // when found. Compared as text: "5" and "05" are different positions.
-    bool find_program_by_number(const QString& number);
-    bool find_program_by_logger_position(const QString& position);
+    bool find_program_by_number(const QString &number);
+    bool find_program_by_logger_position(const QString &position);
 
     // Adds plan `name` with one program and one configuration record, all other fields at
     // their defaults, reopens the lists (the program table on its last record) and opens the
     // new plan. Does nothing, and returns false, when the plan exists.
-    bool create_plan(const QString& name);
+    bool create_plan(const QString &name);
 
     // Removes the plan's gruppo record(s), its configuration and all its programs. The plan's
     // sets are left open on the (now empty) plan and the lists are reopened, so that no shared
     // set keeps records that are gone.
-    void delete_plan(const QString& name);
+    void delete_plan(const QString &name);
 
     // Writes `value` as loc_osc1..loc_osc4 (k = 0..3) of the plan's configuration record.
     void store_oscillator(int k, double value);
@@ -43,8 +44,8 @@ public:
     void reopen_lists();
 
 private:
-    Database& db_;
-    PlanSets& sets_;
+    Database &db_;
+    PlanSets &sets_;
 };
 
 } // namespace zt7

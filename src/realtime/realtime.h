@@ -13,6 +13,8 @@
 //   realtime_acq.cpp      toolbar, plan browsing, plan runs, timers
 
 #include "link/form.h"
+#include "realtime/realtime_rules.h"
+#include "realtime/measure_rules.h" // PassFailure
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/lamp.h"
@@ -37,13 +39,6 @@ struct AppContext;
 class Modulo1;
 class PlanTables;
 class MeasurementPage;
-
-// A reading that cannot be taken (a reply without the expected key, a database field that cannot be
-// read). It ends the measurement pass at once.
-struct PassFailure : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
 
 class realtime : public Form
 {
@@ -249,6 +244,10 @@ public:
     MeasurementPage &page() { return *page_; }
     AppContext &app() { return app_; }
 
+protected:
+    // Pointer moves over the satellite and DiSEqC frames, clicks in the positioner's drive boxes.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // Sends one command through the transport: cmd_text := command; send_command.
     void send(const QString &command);
@@ -257,12 +256,30 @@ private:
     void build_layout();           // realtime.cpp
     void connect_handlers();       // realtime.cpp
     void build_positioner_panel(); // realtime.cpp
+    void build_result_frames();    // realtime.cpp
+    void set_english_tooltips();   // realtime.cpp
+    // The frequency band for the oscillator now chosen and the LO now in its box.
+    rt::FrequencyBand current_band() const; // realtime_tuning.cpp
+    void set_drive_boxes(TextBox *active, TextBox *other); // red active box, green other one
 
     AppContext &app_;
     Modulo1 &link_;
     std::unique_ptr<PlanTables> plans_;
     MeasurementPage *page_ = nullptr;
     DiseqcLayout diseqcLayout_ = DiseqcLayout::Closed;
+
+    // ---- rt-measure private
+    // The alarm check of one reading: only when its alarm box is ticked; red and alarm_raised when
+    // the value is not strictly inside its limits, green otherwise.
+    void check_alarm(const CheckBox *enable, const TextBox *min, const TextBox *max, Lamp *lamp, double value);
+    void show_reading(QLabel *label, const QString &text); // writes a result label and repaints
+    void press_enter(void (realtime::*handler)(int &)); // re-sends an entry box's value as Enter does
+    void clamp_analog_limits();
+    QString noise_frequency() const; // the noise-frequency box, or the band's upper bound
+    MeasurementPage &page_model();   // the page, set on measgrid at first use
+    void append_log_line(const QString &line);
+    void show_log_state();
+    void tell_page_full();
 };
 
 } // namespace zt7

@@ -31,19 +31,30 @@ private:
     KeyPressHandler handler_;
 };
 
-// Refuses typed or pasted text that would make the box longer than its limit; setText() is
-// never validated, so text put there from code keeps its full length.
+// Refuses typed or pasted text that would make the box longer than its limit. Text put there
+// from code (setText) is never cut and counts as acceptable, so the box keeps validating the
+// operator's edits afterwards: while such a text is longer than the limit the operator can
+// delete from it or overwrite a selection, but not make it longer.
 class LengthValidator : public QValidator
 {
 public:
-    LengthValidator(int n, QObject *parent) : QValidator(parent), n_(n) {}
+    LengthValidator(int n, QLineEdit *box) : QValidator(box), n_(n), box_(box), shown_(box->text().size())
+    {
+        connect(box, &QLineEdit::textChanged, this, [this](const QString &t) { shown_ = t.size(); });
+    }
     State validate(QString &input, int &) const override
     {
-        return input.size() <= n_ ? Acceptable : Invalid;
+        // setText() clears the edit history before it validates; any edit of the operator's
+        // adds to it first, which is what isModified() reports.
+        if (!box_->isModified())
+            return Acceptable;
+        return input.size() <= qMax<qsizetype>(n_, shown_) ? Acceptable : Invalid;
     }
 
 private:
     int n_;
+    QLineEdit *box_;
+    qsizetype shown_; // length of the text on show before the edit being validated
 };
 
 } // namespace

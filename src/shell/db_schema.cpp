@@ -63,7 +63,7 @@ constexpr std::array<TableSchema, 4> tables{{
     {"asl", aslFields},
 }};
 
-const char* sqlType(FieldType type)
+const char *sqlType(FieldType type)
 {
     switch (type) {
     case FT::Text:
@@ -77,14 +77,14 @@ const char* sqlType(FieldType type)
     return "INTEGER";
 }
 
-QString quotedText(const QString& text)
+QString quotedText(const QString &text)
 {
     QString doubled = text;
     doubled.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
-bool isNumeric(const QVariant& v)
+bool isNumeric(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Int:
@@ -110,31 +110,31 @@ std::span<const TableSchema> schemaTables()
     return tables;
 }
 
-const TableSchema* findTable(QStringView name)
+const TableSchema *findTable(QStringView name)
 {
-    for (const TableSchema& t : tables) {
+    for (const TableSchema &t : tables) {
         if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
             return &t;
     }
     return nullptr;
 }
 
-const FieldSchema* findField(const TableSchema& table, QStringView name)
+const FieldSchema *findField(const TableSchema &table, QStringView name)
 {
-    for (const FieldSchema& f : table.fields) {
+    for (const FieldSchema &f : table.fields) {
         if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
             return &f;
     }
     return nullptr;
 }
 
-QVariant defaultValue(const FieldSchema& field)
+QVariant defaultValue(const FieldSchema &field)
 {
     bool ok = false;
     return fromStorage(field, toStorage(field, QString::fromLatin1(field.defaultValue), &ok));
 }
 
-QVariant toStorage(const FieldSchema& field, const QVariant& value, bool* ok)
+QVariant toStorage(const FieldSchema &field, const QVariant &value, bool *ok)
 {
     *ok = true;
     if (value.isNull())
@@ -196,7 +196,7 @@ QVariant toStorage(const FieldSchema& field, const QVariant& value, bool* ok)
     return QVariant();
 }
 
-QVariant fromStorage(const FieldSchema& field, const QVariant& stored)
+QVariant fromStorage(const FieldSchema &field, const QVariant &stored)
 {
     if (stored.isNull())
         return QVariant();
@@ -213,10 +213,10 @@ QVariant fromStorage(const FieldSchema& field, const QVariant& stored)
     return stored;
 }
 
-QString createTableSql(const TableSchema& table)
+QString createTableSql(const TableSchema &table)
 {
     QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
-    for (const FieldSchema& f : table.fields) {
+    for (const FieldSchema &f : table.fields) {
         const QString def = QString::fromLatin1(f.defaultValue);
         const QString literal = f.type == FT::Text ? quotedText(def) : def;
         columns << QStringLiteral("%1 %2 DEFAULT %3")

@@ -27,14 +27,16 @@ enum class FieldType {
     Boolean, // INTEGER, true stored as 1
 };
 
-struct FieldSchema {
-    const char* name;
+struct FieldSchema
+{
+    const char *name;
     FieldType type;
-    const char* defaultValue; // written as the column's SQL DEFAULT; "1"/"0" for booleans
+    const char *defaultValue; // written as the column's SQL DEFAULT; "1"/"0" for booleans
 };
 
-struct TableSchema {
-    const char* name;
+struct TableSchema
+{
+    const char *name;
     std::span<const FieldSchema> fields;
 };
 
@@ -43,22 +45,22 @@ std::span<const TableSchema> schemaTables();
 
 // Lookups ignore letter case, as field names always have in this program's tables; the
 // entries carry the canonical spelling to use in a query. nullptr when unknown.
-const TableSchema* findTable(QStringView name);
-const FieldSchema* findField(const TableSchema& table, QStringView name);
+const TableSchema *findTable(QStringView name);
+const FieldSchema *findField(const TableSchema &table, QStringView name);
 
 // The field's default as the value a read returns.
-QVariant defaultValue(const FieldSchema& field);
+QVariant defaultValue(const FieldSchema &field);
 
 // The value as it is stored in the field's column (QString, qlonglong or double; booleans
 // as 0/1; a null value stays null). Sets *ok to false when the value does not convert, e.g.
 // "abc" for a number.
-QVariant toStorage(const FieldSchema& field, const QVariant& value, bool* ok);
+QVariant toStorage(const FieldSchema &field, const QVariant &value, bool *ok);
 
 // A stored value as the program reads it: QString, int, double or bool; null stays null.
-QVariant fromStorage(const FieldSchema& field, const QVariant& stored);
+QVariant fromStorage(const FieldSchema &field, const QVariant &stored);
 
 // CREATE TABLE statement with a hidden auto-increment key (rowids of deleted records are
 // never reused, so a set never meets a stranger under an old rowid) and the DEFAULTs.
-QString createTableSql(const TableSchema& table);
+QString createTableSql(const TableSchema &table);
 
 } // namespace zt7

@@ -16,7 +16,7 @@
 
 namespace zt7 {
 
-DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+DbError::DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
 QString DbError::message() const
 {
@@ -27,7 +27,8 @@ namespace detail {
 
 // The one connection of a Database. Record sets hold it weakly, so that a set outliving its
 // database fails cleanly instead of touching a removed connection.
-struct DbLink {
+struct DbLink
+{
     QString connection;
     QSqlDatabase db;
 };
@@ -40,71 +41,72 @@ const QString driverName = QStringLiteral("QSQLITE");
 
 int connectionCounter = 0;
 
-QString reasonOf(const QSqlError& error)
+// SQLite's own words ("no such table: asl", "database disk image is malformed") say more than
+// the driver's generic ones ("Unable to execute statement").
+QString reasonOf(const QSqlError &error)
 {
-    QString text = error.text().trimmed();
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
     return text.isEmpty() ? QStringLiteral("unknown reason") : text;
 }
 
-const TableSchema& checkedTable(const QString& name)
+const TableSchema &checkedTable(const QString &name)
 {
-    const TableSchema* table = findTable(name);
+    const TableSchema *table = findTable(name);
     if (!table)
         throw DbError(QStringLiteral("The database has no table '%1'.").arg(name));
     return *table;
 }
 
-const FieldSchema& checkedField(const TableSchema& table, const QString& name)
+const FieldSchema &checkedField(const TableSchema &table, const QString &name)
 {
-    const FieldSchema* field = findField(table, name);
+    const FieldSchema *field = findField(table, name);
     if (!field) {
-        throw DbError(QStringLiteral("The table '%1' has no field '%2'.")
-                          .arg(QLatin1String(table.name), name));
+        throw DbError(
+            QStringLiteral("The table '%1' has no field '%2'.").arg(QLatin1String(table.name), name));
     }
     return *field;
 }
 
-QVariant checkedValue(const TableSchema& table, const FieldSchema& field, const QVariant& value)
+QVariant checkedValue(const TableSchema &table, const FieldSchema &field, const QVariant &value)
 {
     bool ok = false;
     QVariant stored = toStorage(field, value, &ok);
     if (!ok) {
         throw DbError(QStringLiteral("The value '%1' does not fit the field '%2' of the table '%3'.")
-                          .arg(value.toString(), QLatin1String(field.name),
-                               QLatin1String(table.name)));
+                          .arg(value.toString(), QLatin1String(field.name), QLatin1String(table.name)));
     }
     return stored;
 }
 
 // Names come from the schema table only, never from the caller's text.
-QString ident(const char* name)
+QString ident(const char *name)
 {
     return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
 }
 
-QString matchClause(const FieldSchema& field)
+QString matchClause(const FieldSchema &field)
 {
     // IS rather than = so that a null value finds the null fields.
-    return ident(field.name)
-           + (field.type == FieldType::Text ? QStringLiteral(" IS ? COLLATE NOCASE")
-                                            : QStringLiteral(" IS ?"));
+    return ident(field.name) +
+           (field.type == FieldType::Text ? QStringLiteral(" IS ? COLLATE NOCASE") : QStringLiteral(" IS ?"));
 }
 
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-              const QString& what)
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &what)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw DbError(QStringLiteral("%1: %2.").arg(what, reasonOf(query.lastError())));
-    for (const QVariant& v : values)
+    for (const QVariant &v : values)
         query.addBindValue(v);
     if (!query.exec())
         throw DbError(QStringLiteral("%1: %2.").arg(what, reasonOf(query.lastError())));
     return query;
 }
 
-std::vector<qint64> rowids(QSqlQuery& query)
+std::vector<qint64> rowids(QSqlQuery &query)
 {
     std::vector<qint64> rows;
     while (query.next())
@@ -114,7 +116,7 @@ std::vector<qint64> rowids(QSqlQuery& query)
 
 // Why an existing file is not a usable database of this program; empty when it is. Only reads:
 // the file is opened read-only, so a refused file is left exactly as it was.
-QString checkExisting(const QString& path, const QString& connection)
+QString checkExisting(const QString &path, const QString &connection)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -147,7 +149,7 @@ QString checkExisting(const QString& path, const QString& connection)
                 reason = QStringLiteral("it is damaged (%1)").arg(check.value(0).toString());
             }
             check.finish();
-            for (const TableSchema& table : schemaTables()) {
+            for (const TableSchema &table : schemaTables()) {
                 if (!reason.isEmpty())
                     break;
                 QSqlQuery columns(db);
@@ -162,7 +164,7 @@ QString checkExisting(const QString& path, const QString& connection)
                     reason = QStringLiteral("it has no table '%1'").arg(QLatin1String(table.name));
                     break;
                 }
-                for (const FieldSchema& field : table.fields) {
+                for (const FieldSchema &field : table.fields) {
                     if (!names.contains(QString::fromLatin1(field.name).toLower())) {
                         reason = QStringLiteral("its table '%1' has no field '%2'")
                                      .arg(QLatin1String(table.name), QLatin1String(field.name));
@@ -178,21 +180,21 @@ QString checkExisting(const QString& path, const QString& connection)
 }
 
 // Writes the tables and the starter plan into a new file, all or nothing.
-QString createNew(const QSqlDatabase& db)
+QString createNew(const QSqlDatabase &db)
 {
     QSqlDatabase conn = db;
     if (!conn.transaction())
         return reasonOf(conn.lastError());
     try {
-        for (const TableSchema& table : schemaTables())
-            run(conn, createTableSql(table), {}, QStringLiteral("creating table %1").arg(QLatin1String(table.name)));
+        for (const TableSchema &table : schemaTables())
+            run(conn, createTableSql(table), {},
+                QStringLiteral("creating table %1").arg(QLatin1String(table.name)));
         // The starter plan: its list entry, its program and its configuration, all defaults.
-        for (const char* table : {"gruppo", "programmi", "configurazione"}) {
+        for (const char *table : {"gruppo", "programmi", "configurazione"}) {
             run(conn, QStringLiteral("INSERT INTO %1 (nome) VALUES (?)").arg(ident(table)),
-                {QString::fromLatin1(starterPlanName)},
-                QStringLiteral("writing the starter plan"));
+                {QString::fromLatin1(starterPlanName)}, QStringLiteral("writing the starter plan"));
         }
-    } catch (const DbError& e) {
+    } catch (const DbError &e) {
         conn.rollback();
         return e.message();
     }
@@ -205,11 +207,12 @@ QString createNew(const QSqlDatabase& db)
 
 // ---------------------------------------------------------------------------------------------
 
-struct RecordSet::State {
+struct RecordSet::State
+{
     enum class Pending { None, Add, Edit };
 
     std::weak_ptr<detail::DbLink> link;
-    const TableSchema* table = nullptr;
+    const TableSchema *table = nullptr;
     std::vector<qint64> rows;
     // -1 before the first record, rows.size() after the last. With `gap` set, pos is the place a
     // record deleted through this set held: between rows[pos - 1] and rows[pos].
@@ -218,7 +221,7 @@ struct RecordSet::State {
     bool noMatch = false;
     Pending pending = Pending::None;
     qint64 editRow = -1;
-    std::vector<std::pair<const FieldSchema*, QVariant>> changes;
+    std::vector<std::pair<const FieldSchema *, QVariant>> changes;
 
     qsizetype size() const { return qsizetype(rows.size()); }
     bool hasCurrent() const { return !gap && pos >= 0 && pos < size(); }
@@ -253,9 +256,9 @@ struct RecordSet::State {
         pos = std::clamp<qsizetype>(p, -1, size());
     }
 
-    const QVariant* changed(const FieldSchema* field) const
+    const QVariant *changed(const FieldSchema *field) const
     {
-        for (const auto& [f, v] : changes) {
+        for (const auto &[f, v] : changes) {
             if (f == field)
                 return &v;
         }
@@ -267,7 +270,7 @@ RecordSet::RecordSet() = default;
 
 RecordSet::RecordSet(std::shared_ptr<State> state) : d(std::move(state)) {}
 
-RecordSet::State& RecordSet::state() const
+RecordSet::State &RecordSet::state() const
 {
     if (!d)
         throw DbError(QStringLiteral("The record set is not open."));
@@ -291,25 +294,25 @@ void RecordSet::moveFirst()
 
 void RecordSet::moveLast()
 {
-    State& s = state();
+    State &s = state();
     s.placeAt(s.size() - 1);
 }
 
 void RecordSet::moveNext()
 {
-    State& s = state();
+    State &s = state();
     s.placeAt(s.gap ? s.pos : s.pos + 1);
 }
 
 void RecordSet::movePrevious()
 {
-    State& s = state();
+    State &s = state();
     s.placeAt(s.pos - 1);
 }
 
 void RecordSet::move(int n)
 {
-    State& s = state();
+    State &s = state();
     if (s.gap && n == 0)
         return;
     const qsizetype from = (s.gap && n > 0) ? s.pos - 1 : s.pos;
@@ -318,13 +321,13 @@ void RecordSet::move(int n)
 
 bool RecordSet::bof() const
 {
-    const State& s = state();
+    const State &s = state();
     return s.rows.empty() || s.pos < 0;
 }
 
 bool RecordSet::eof() const
 {
-    const State& s = state();
+    const State &s = state();
     return s.rows.empty() || (!s.gap && s.pos >= s.size());
 }
 
@@ -333,21 +336,19 @@ int RecordSet::recordCount() const
     return int(state().size());
 }
 
-bool RecordSet::findFirst(const QString& fieldName, const QVariant& value)
+bool RecordSet::findFirst(const QString &fieldName, const QVariant &value)
 {
-    State& s = state();
-    const FieldSchema& f = checkedField(*s.table, fieldName);
+    State &s = state();
+    const FieldSchema &f = checkedField(*s.table, fieldName);
     const QVariant stored = checkedValue(*s.table, f, value);
-    QSqlQuery query = run(s.db(),
-                          QStringLiteral("SELECT rowid FROM %1 WHERE %2")
-                              .arg(ident(s.table->name), matchClause(f)),
-                          {stored},
-                          QStringLiteral("Cannot search the table '%1'").arg(s.tableName()));
+    QSqlQuery query =
+        run(s.db(), QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(ident(s.table->name), matchClause(f)),
+            {stored}, QStringLiteral("Cannot search the table '%1'").arg(s.tableName()));
     QSet<qint64> matches;
     while (query.next())
         matches.insert(query.value(0).toLongLong());
-    const auto it = std::find_if(s.rows.begin(), s.rows.end(),
-                                 [&](qint64 row) { return matches.contains(row); });
+    const auto it =
+        std::find_if(s.rows.begin(), s.rows.end(), [&](qint64 row) { return matches.contains(row); });
     s.noMatch = it == s.rows.end();
     if (!s.noMatch)
         s.placeAt(it - s.rows.begin());
@@ -364,27 +365,27 @@ Bookmark RecordSet::bookmark() const
     return Bookmark{state().currentRow()};
 }
 
-void RecordSet::setBookmark(const Bookmark& mark)
+void RecordSet::setBookmark(const Bookmark &mark)
 {
-    State& s = state();
+    State &s = state();
     const auto it = std::find(s.rows.begin(), s.rows.end(), mark.rowid);
     if (!mark.isValid() || it == s.rows.end()) {
-        throw DbError(QStringLiteral("The bookmarked record is no longer in the table '%1'.")
-                          .arg(s.tableName()));
+        throw DbError(
+            QStringLiteral("The bookmarked record is no longer in the table '%1'.").arg(s.tableName()));
     }
     s.placeAt(it - s.rows.begin());
 }
 
 void RecordSet::addNew()
 {
-    State& s = state();
+    State &s = state();
     s.dropPending();
     s.pending = State::Pending::Add;
 }
 
 void RecordSet::edit()
 {
-    State& s = state();
+    State &s = state();
     const qint64 row = s.currentRow();
     s.dropPending();
     s.pending = State::Pending::Edit;
@@ -396,16 +397,17 @@ void RecordSet::cancelUpdate()
     state().dropPending();
 }
 
-void RecordSet::setField(const QString& name, const QVariant& value)
+void RecordSet::setField(const QString &name, const QVariant &value)
 {
-    State& s = state();
-    const FieldSchema& f = checkedField(*s.table, name);
+    State &s = state();
+    const FieldSchema &f = checkedField(*s.table, name);
     if (s.pending == State::Pending::None) {
-        throw DbError(QStringLiteral("The field '%1' of the table '%2' was set without adding or editing a record.")
-                          .arg(QLatin1String(f.name), s.tableName()));
+        throw DbError(
+            QStringLiteral("The field '%1' of the table '%2' was set without adding or editing a record.")
+                .arg(QLatin1String(f.name), s.tableName()));
     }
     const QVariant stored = checkedValue(*s.table, f, value);
-    for (auto& [field, v] : s.changes) {
+    for (auto &[field, v] : s.changes) {
         if (field == &f) {
             v = stored;
             return;
@@ -416,10 +418,10 @@ void RecordSet::setField(const QString& name, const QVariant& value)
 
 void RecordSet::update()
 {
-    State& s = state();
+    State &s = state();
     QVariantList values;
     QStringList names;
-    for (const auto& [field, v] : s.changes) {
+    for (const auto &[field, v] : s.changes) {
         names << ident(field->name);
         values << v;
     }
@@ -430,13 +432,14 @@ void RecordSet::update()
         throw DbError(QStringLiteral("Nothing to save in the table '%1': no record was added or edited.")
                           .arg(s.tableName()));
     case State::Pending::Add: {
-        const QString sql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table, names.join(QLatin1String(", ")),
-                                           QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
-        const QSqlQuery query = run(s.db(), sql, values,
-                                    QStringLiteral("Cannot add a record to the table '%1'").arg(s.tableName()));
+        const QString sql =
+            names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, names.join(QLatin1String(", ")),
+                           QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+        const QSqlQuery query = run(
+            s.db(), sql, values, QStringLiteral("Cannot add a record to the table '%1'").arg(s.tableName()));
         const bool wasAfterLast = !s.gap && s.pos >= s.size();
         s.rows.push_back(query.lastInsertId().toLongLong());
         if (wasAfterLast)
@@ -464,13 +467,15 @@ void RecordSet::update()
 
 void RecordSet::deleteCurrent()
 {
-    State& s = state();
+    State &s = state();
     const qint64 row = s.currentRow();
-    const QSqlQuery query = run(s.db(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(ident(s.table->name)),
-                                {row}, QStringLiteral("Cannot delete the record of the table '%1'").arg(s.tableName()));
+    const QSqlQuery query =
+        run(s.db(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(ident(s.table->name)), {row},
+            QStringLiteral("Cannot delete the record of the table '%1'").arg(s.tableName()));
     if (query.numRowsAffected() != 1) {
-        throw DbError(QStringLiteral("Cannot delete the record of the table '%1': it has been deleted already.")
-                          .arg(s.tableName()));
+        throw DbError(
+            QStringLiteral("Cannot delete the record of the table '%1': it has been deleted already.")
+                .arg(s.tableName()));
     }
     s.dropPending();
     s.rows.erase(s.rows.begin() + s.pos);
@@ -479,34 +484,35 @@ void RecordSet::deleteCurrent()
         s.pos = 0;
 }
 
-QVariant RecordSet::field(const QString& name) const
+QVariant RecordSet::field(const QString &name) const
 {
-    const State& s = state();
-    const FieldSchema& f = checkedField(*s.table, name);
+    const State &s = state();
+    const FieldSchema &f = checkedField(*s.table, name);
     if (s.pending != State::Pending::None) {
-        if (const QVariant* v = s.changed(&f))
+        if (const QVariant *v = s.changed(&f))
             return fromStorage(f, *v);
         if (s.pending == State::Pending::Add)
             return defaultValue(f);
     }
     const qint64 row = s.pending == State::Pending::Edit ? s.editRow : s.currentRow();
-    QSqlQuery query = run(s.db(),
-                          QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(ident(f.name), ident(s.table->name)),
-                          {row},
-                          QStringLiteral("Cannot read the field '%1' of the table '%2'")
-                              .arg(QLatin1String(f.name), s.tableName()));
+    QSqlQuery query = run(
+        s.db(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(ident(f.name), ident(s.table->name)),
+        {row},
+        QStringLiteral("Cannot read the field '%1' of the table '%2'")
+            .arg(QLatin1String(f.name), s.tableName()));
     if (!query.next()) {
-        throw DbError(QStringLiteral("Cannot read the field '%1' of the table '%2': the record has been deleted.")
-                          .arg(QLatin1String(f.name), s.tableName()));
+        throw DbError(
+            QStringLiteral("Cannot read the field '%1' of the table '%2': the record has been deleted.")
+                .arg(QLatin1String(f.name), s.tableName()));
     }
     return fromStorage(f, query.value(0));
 }
 
 // ---------------------------------------------------------------------------------------------
 
-std::unique_ptr<Database> Database::open(const QString& filePath)
+std::unique_ptr<Database> Database::open(const QString &filePath)
 {
-    const auto refuse = [&](const QString& reason) {
+    const auto refuse = [&](const QString &reason) {
         return DbError(QStringLiteral("The database file %1 cannot be used: %2.")
                            .arg(QDir::toNativeSeparators(filePath), reason));
     };
@@ -550,7 +556,7 @@ std::unique_ptr<Database> Database::open(const QString& filePath)
     return std::make_unique<Database>(Key(), filePath, std::move(link));
 }
 
-Database::Database(Key, const QString& filePath, std::shared_ptr<detail::DbLink> link)
+Database::Database(Key, const QString &filePath, std::shared_ptr<detail::DbLink> link)
     : path_(filePath), link_(std::move(link))
 {
 }
@@ -569,29 +575,31 @@ QString Database::filePath() const
     return path_;
 }
 
-RecordSet Database::openTable(const QString& tableName)
+RecordSet Database::openTable(const QString &tableName)
 {
-    const TableSchema& t = checkedTable(tableName);
+    const TableSchema &t = checkedTable(tableName);
     auto state = std::make_shared<RecordSet::State>();
     state->link = link_;
     state->table = &t;
-    QSqlQuery query = run(state->db(), QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(ident(t.name)), {},
-                          QStringLiteral("Cannot open the table '%1'").arg(QLatin1String(t.name)));
+    QSqlQuery query =
+        run(state->db(), QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(ident(t.name)), {},
+            QStringLiteral("Cannot open the table '%1'").arg(QLatin1String(t.name)));
     state->rows = rowids(query);
     return RecordSet(std::move(state));
 }
 
-RecordSet Database::openFiltered(const QString& tableName, const QString& fieldName, const QVariant& value)
+RecordSet Database::openFiltered(const QString &tableName, const QString &fieldName, const QVariant &value)
 {
-    const TableSchema& t = checkedTable(tableName);
-    const FieldSchema& f = checkedField(t, fieldName);
+    const TableSchema &t = checkedTable(tableName);
+    const FieldSchema &f = checkedField(t, fieldName);
     const QVariant stored = checkedValue(t, f, value);
     auto state = std::make_shared<RecordSet::State>();
     state->link = link_;
     state->table = &t;
-    QSqlQuery query = run(state->db(),
-                          QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(ident(t.name), matchClause(f)),
-                          {stored}, QStringLiteral("Cannot open the table '%1'").arg(QLatin1String(t.name)));
+    QSqlQuery query =
+        run(state->db(),
+            QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(ident(t.name), matchClause(f)),
+            {stored}, QStringLiteral("Cannot open the table '%1'").arg(QLatin1String(t.name)));
     state->rows = rowids(query);
     return RecordSet(std::move(state));
 }

@@ -15,17 +15,19 @@ namespace zt7 {
 
 // Every engine operation that fails throws this; the message says what failed and why, in
 // words an operator can read.
-class DbError : public std::runtime_error {
+class DbError : public std::runtime_error
+{
 public:
-    explicit DbError(const QString& message);
+    explicit DbError(const QString &message);
     QString message() const;
 };
 
 // A place in a record set, to go back to after finds. A default one points nowhere.
-struct Bookmark {
+struct Bookmark
+{
     qint64 rowid = -1;
     bool isValid() const { return rowid >= 0; }
-    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+    friend bool operator==(const Bookmark &, const Bookmark &) = default;
 };
 
 namespace detail {
@@ -40,7 +42,8 @@ struct DbLink;
 // The set's members are fixed when it is opened, plus the records it adds itself; their
 // fields are read fresh from the database, so two sets on one table see each other's saved
 // changes. A member deleted through another set reads as an error.
-class RecordSet {
+class RecordSet
+{
 public:
     RecordSet();
 
@@ -60,11 +63,11 @@ public:
     // The current record becomes the first one, in set order, whose field equals the value
     // (text ignoring letter case, numbers numerically). Returns whether one was found; when
     // none was, the current record stays where it was.
-    bool findFirst(const QString& field, const QVariant& value);
+    bool findFirst(const QString &field, const QVariant &value);
     bool noMatch() const; // the last findFirst found nothing
 
     Bookmark bookmark() const;
-    void setBookmark(const Bookmark& mark);
+    void setBookmark(const Bookmark &mark);
 
     // addNew() or edit(), then setField() for the fields to write, then update(). A new record
     // goes at the end of the set and takes the table's defaults for the fields not given; the
@@ -81,46 +84,48 @@ public:
     // Text, whole numbers (int), numbers (double) and booleans, as the field's type says.
     // While a change is pending, reads return the values set so far (and, for a new record,
     // the defaults of the others).
-    QVariant field(const QString& name) const;
-    void setField(const QString& name, const QVariant& value);
+    QVariant field(const QString &name) const;
+    void setField(const QString &name, const QVariant &value);
 
 private:
     friend class Database;
     struct State;
     explicit RecordSet(std::shared_ptr<State> state);
-    State& state() const;
+    State &state() const;
 
     std::shared_ptr<State> d;
 };
 
 // The program's database: one connection for the program's life.
-class Database {
+class Database
+{
 public:
     // Opens the database file. A missing file is created with the program's tables and one
     // starter plan. A file that is not a usable database of this program (empty, not SQLite,
     // damaged, or missing a table or a field) is refused with a DbError that names the file,
     // and is left as it was: nothing is written before it has been checked.
-    static std::unique_ptr<Database> open(const QString& filePath);
+    static std::unique_ptr<Database> open(const QString &filePath);
 
 private:
-    struct Key {
+    struct Key
+    {
         explicit Key() = default;
     };
 
 public:
     // Only open() can make the key.
-    Database(Key, const QString& filePath, std::shared_ptr<detail::DbLink> link);
+    Database(Key, const QString &filePath, std::shared_ptr<detail::DbLink> link);
     ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
 
     QString filePath() const;
 
     // All records of the table in the order they were added, positioned on the first.
-    RecordSet openTable(const QString& table);
+    RecordSet openTable(const QString &table);
     // The records whose field equals the value (text ignoring letter case), in the order they
     // were added, positioned on the first.
-    RecordSet openFiltered(const QString& table, const QString& field, const QVariant& value);
+    RecordSet openFiltered(const QString &table, const QString &field, const QVariant &value);
 
 private:
     QString path_;

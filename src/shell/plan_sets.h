@@ -8,9 +8,11 @@
 
 namespace zt7 {
 
-struct PlanSets {
+struct PlanSets
+{
     RecordSet plan_list;     // all of gruppo
     RecordSet program_table; // all of programmi
+    RecordSet config_table;  // all of configurazione, opened at start-up
     RecordSet plan_programs; // programmi of the current plan
     RecordSet plan_config;   // configurazione of the current plan; its first record is the plan's
 };

@@ -5,7 +5,12 @@
 namespace zt7 {
 
 // The layouts were drawn for a 96-dpi screen; Qt scales logical pixels on high-dpi screens itself.
-int twips(int t) { return (t * 96 + 720) / 1440; }
+// Half a pixel rounds away from zero on both sides, so a control placed left of its container
+// (a negative Left, the usual way to park one out of sight) stays there.
+int twips(int t)
+{
+    return t >= 0 ? (t * 96 + 720) / 1440 : -((-t * 96 + 720) / 1440);
+}
 
 QRect twipsRect(int left, int top, int width, int height)
 {

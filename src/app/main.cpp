@@ -1,0 +1,72 @@
+// zt7remote: remote control of the ZT7 signal-level meter over RS-232.
+
+#include "link/clock.h"
+#include "link/modulo1.h"
+#include "link/port_setting.h"
+#include "link/qt_serial_port_service.h"
+#include "shell/app_context.h"
+#include "shell/qt_dialogs.h"
+#include "shell/qt_printer.h"
+#include "shell/zt7mdi.h"
+
+#include <QApplication>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a display Qt would end the program with a plugin error that does not say what is
+// missing; a desktop session sets one of these, and QT_QPA_PLATFORM chooses one explicitly.
+bool hasDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!hasDisplay()) {
+        std::fputs("zt7remote needs a graphical desktop, but no display was found "
+                   "(DISPLAY and WAYLAND_DISPLAY are not set).\n",
+                   stderr);
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zt7remote"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ZT7"));
+
+    zt7::QtSerialPortService seriale;
+    zt7::SteadyClock clock;
+    zt7::ZT7MDI frame;
+    zt7::Modulo1 link(seriale, clock, frame);
+    zt7::QtDialogs dialogs(&frame);
+    zt7::QtPrinter printer(dialogs);
+    zt7::AppContext ctx(link, clock, dialogs, printer);
+
+    if (!frame.MDIForm_Load(ctx, seriale))
+        return 1;
+
+    frame.registerWindow(QStringLiteral("setport"), [&](QWidget *parent) {
+        return new zt7::port_setting(link, seriale, frame, frame, parent);
+    });
+
+    frame.show();
+    const int status = app.exec();
+    // The windows go before the objects they were built on.
+    frame.unloadAll();
+    return status;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The rules of a measurement pass and of the measurement page that need no window: reading
+// values out of the instrument's replies, the alarm check, the level-limit clamp, the key filter
+// of the limit fields, and the log-file line in both directions. Pure functions.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <stdexcept>
+
+namespace zt7 {
+
+// A reading that cannot be taken (a reply without the expected key, a database field that cannot be
+// read). It ends the measurement pass at once.
+struct PassFailure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// The text that follows the key `cosa` in the reply `dove`, up to (not including) the first CR at
+// or after the key, or to the end of the reply when no CR follows. Keys match exactly, case and
+// blanks included ("CHBER :", "MER   :"); nothing is trimmed. Throws PassFailure when the key is
+// not in the reply.
+QString delete_cr(const QString &cosa, const QString &dove);
+
+// The numeric value of a level text, without the "<" or ">" mark the instrument puts before a
+// value outside its range: "<20.0" reads 20, " 52.3" reads 52.3.
+double delete_segno(const QString &parola);
+
+// True when a reading trips its alarm: only min < value < max passes, so a reading equal to a
+// limit is an alarm.
+bool alarm_tripped(double value, double min, double max);
+
+// The offset of the analog level limits for the Unit menu entry that carries the check mark
+// (0 dBuV, 1 dBmV, 2 dBm; -1 when none does): 0, -60, -109, and 0 for none.
+int level_unit_offset(int checkedEntry);
+
+// Brings the analog level limits into the range the instrument measures in the unit in use
+// (offset + 20 to offset + 120) and keeps max above min. A field is rewritten, as a plain number,
+// only when a rule changes it.
+void clamp_level_limits(QString &minText, QString &maxText, int offset);
+
+// A number as the limit fields show it: plain decimal, no leading blank, no trailing zeros
+// (20, -89, 50.5).
+QString plain_number(double value);
+
+// The key filter of an alarm limit field: Backspace (8) and the digits pass, and the field's
+// own extra characters (e.g. "-" or "eE-"); every other key, the decimal point included,
+// becomes 0 (dropped).
+int filter_limit_key(int key, const QString &extraKeys);
+
+// The eleven cells of the measurement page and of a log line.
+inline constexpr int page_columns = 11;
+QStringList page_titles();
+
+// What a pass left in the window, trimmed as the page stores it.
+struct PassTexts
+{
+    QString frequency;    // fsat
+    QString oscillator;   // ol_freq
+    QString analogLevel;  // leva
+    QString channelPower; // dcplev
+    QString chber;
+    QString pvber;
+    QString cfo;
+    QString mer;
+    QString ru;
+};
+
+// One stored row: date, time and status always; the other columns by signal mode (2 analog:
+// frequency, oscillator, carrier level; 3 digital: frequency, oscillator, channel power, CHBER,
+// PvBER, CFO, MER, RU; any other mode: none of them).
+QStringList measurement_row(int signalMode, const QString &date, const QString &time, const PassTexts &texts,
+                            const QString &status);
+
+// The status cell: empty when no alarm is enabled, otherwise "FAIL" or "PASS".
+QString row_status(bool anyAlarmEnabled, bool alarmRaised);
+
+// A log-file line: the cells joined by the separator, no separator after the last, CR LF.
+QString log_line(const QStringList &cells, const QString &separator);
+
+// The rows of a log file's lines, split at each TAB. A line with more fields than the page has
+// columns ends the reading: the rows before it are kept, it and the lines after it are not.
+// `complete` tells whether every line was read.
+QVector<QStringList> log_rows(const QStringList &lines, bool *complete = nullptr);
+
+} // namespace zt7

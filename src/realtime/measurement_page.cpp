@@ -1,0 +1,105 @@
+#include "realtime/measurement_page.h"
+
+namespace zt7 {
+
+MeasurementPage::MeasurementPage(QObject *parent) : QAbstractTableModel(parent) {}
+
+int MeasurementPage::rowCount(const QModelIndex &parent) const
+{
+    // The stored rows and the empty last row; the title row is the header.
+    return parent.isValid() ? 0 : int(rows_.size()) + 1;
+}
+
+int MeasurementPage::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Columns;
+}
+
+QVariant MeasurementPage::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    return text(index.row() + 1, index.column());
+}
+
+QVariant MeasurementPage::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < Columns ? QVariant(titles_[size_t(section)]) : QVariant();
+    return section + 1; // the page row number
+}
+
+Qt::ItemFlags MeasurementPage::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void MeasurementPage::setTitles(const QStringList &titles)
+{
+    titles_ = toRow(titles);
+    emit headerDataChanged(Qt::Horizontal, 0, Columns - 1);
+}
+
+QString MeasurementPage::text(int row, int column) const
+{
+    if (column < 0 || column >= Columns)
+        return {};
+    if (row == 0)
+        return titles_[size_t(column)];
+    if (row < 1 || row > rows_.size())
+        return {};
+    return rows_[row - 1][size_t(column)];
+}
+
+QStringList MeasurementPage::rowTexts(int row) const
+{
+    QStringList cells;
+    cells.reserve(Columns);
+    for (int c = 0; c < Columns; ++c)
+        cells.append(text(row, c));
+    return cells;
+}
+
+MeasurementPage::Row MeasurementPage::toRow(const QStringList &cells)
+{
+    Row row;
+    for (int c = 0; c < Columns && c < cells.size(); ++c)
+        row[size_t(c)] = cells[c];
+    return row;
+}
+
+bool MeasurementPage::appendRow(const QStringList &cells)
+{
+    if (isFull())
+        return false;
+    const int filled = int(rows_.size()); // model row of the empty last row
+    rows_.append(toRow(cells));
+    emit dataChanged(index(filled, 0), index(filled, Columns - 1));
+    beginInsertRows(QModelIndex(), filled + 1, filled + 1);
+    endInsertRows();
+    return true;
+}
+
+int MeasurementPage::loadRows(const QVector<QStringList> &rows)
+{
+    const qsizetype room = qMax(0, maxRows_ - 2);
+    const qsizetype taken = qMin<qsizetype>(rows.size(), room);
+    beginResetModel();
+    rows_.clear();
+    rows_.reserve(taken);
+    for (qsizetype i = 0; i < taken; ++i)
+        rows_.append(toRow(rows[i]));
+    endResetModel();
+    return int(taken);
+}
+
+void MeasurementPage::clear()
+{
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+} // namespace zt7

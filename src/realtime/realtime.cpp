@@ -1,0 +1,634 @@
+// The Real Time window itself: its controls laid out in twips as the operator's manual draws
+// them, the menu and the toolbar, the tooltips in both languages, and what happens when the
+// window opens, becomes active and closes.
+
+#include "realtime/realtime.h"
+
+#include "link/diseqc_commands.h"
+#include "link/formats.h"
+#include "link/modulo1.h"
+#include "plans/plan_tables.h"
+#include "shell/app_context.h"
+#include "shell/twips.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zt7 {
+
+namespace {
+
+// The toolbar, button by button from number 1: key, English and Italian tooltip, picture.
+// Separators have no key and no picture; button 2 is a spacing button without key.
+struct ToolButton
+{
+    const char *key;
+    const char *english;
+    const char *italian;
+    QStyle::StandardPixmap icon;
+    bool separator;
+};
+
+constexpr QStyle::StandardPixmap noIcon = QStyle::SP_CustomBase;
+
+const ToolButton toolButtons[] = {
+    {"save", "Open / Close file", "Open / Close file", QStyle::SP_DialogSaveButton, false},
+    {"", "", "", noIcon, false},
+    {"", "", "", noIcon, true},
+    {"single", "Single Element", "Elemento singolo", QStyle::SP_FileIcon, false},
+    {"group", "Multiple acquisition elements from selected Plan", "Acquisizione multipla di elementi di un piano",
+     QStyle::SP_DirIcon, false},
+    {"previous", "Move to Previous Plan", "Seleziona il piano precedente", QStyle::SP_ArrowBack, false},
+    {"next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward, false},
+    {"previous_prog", "Move to Previous Program", "Seleziona il programma precedente", QStyle::SP_ArrowUp, false},
+    {"next_prog", "Move to Next Program", "Seleziona il programma sucessivo", QStyle::SP_ArrowDown, false},
+    {"", "", "", noIcon, true},
+    {"satellite", "Satellite Mode", "Modo satellite", QStyle::SP_DriveNetIcon, false},
+    {"terrestre", "Terrestrial Mode", "Modo terrestre", QStyle::SP_ComputerIcon, false},
+    {"analogico", "Analog Mode", "Modo analogico", QStyle::SP_MediaVolume, false},
+    {"qpsk", "QPSK Digital Satellite", "Modo QPSK", QStyle::SP_DriveCDIcon, false},
+    {"qam", "QAM Digital Terrestrial", "Modo QAM", QStyle::SP_DriveDVDIcon, false},
+    {"ofdm", "OFDM Digital Terrestrial", "Modo OFDM", QStyle::SP_DriveHDIcon, false},
+    {"", "", "", noIcon, true},
+    {"single_acq", "Single Acquisition Element", "Acquisizione singolo elemento", QStyle::SP_MediaPlay, false},
+    {"multiple_acq", "Single Plan Acquisitions Elements", "Acquisizione singola elementi del piano",
+     QStyle::SP_MediaSeekForward, false},
+    {"start", "Timed Acquisition", "Timer acquisizioni", QStyle::SP_BrowserReload, false},
+    {"stop", "Stop Acquisition", "Stop acquisizioni", QStyle::SP_MediaStop, false},
+    {"", "", "", noIcon, true},
+    {"cancella", "Clear measurement page", "Cancella misure", QStyle::SP_TrashIcon, false},
+    {"stampa", "Print measurement page", "Stampa misure", QStyle::SP_FileDialogDetailedView, false},
+};
+
+// The plan browse keys and the plan run belong to plan mode; the window opens in single mode.
+constexpr int planModeButtons[] = {6, 7, 8, 9, 19};
+
+const char *const timeDelayEntries[] = {"5 sec",  "10 sec", "20 sec", "40 sec", "1 Min",  "2 Min",  "4 Min", "8 Min",
+                                        "10 Min", "20 Min", "30 Min", "40 Min", "50 Min", "1 Hour", "2 Hour"};
+
+QLabel *makeLabel(const QString &text, QWidget *parent, int left, int top, int width, int height = 255)
+{
+    auto *l = new QLabel(text, parent);
+    placeTwips(l, left, top, width, height);
+    return l;
+}
+
+TextBox *makeBox(const QString &text, int maxChars, QWidget *parent, int left, int top, int width, int height = 285)
+{
+    auto *b = new TextBox(text, parent);
+    b->setMaxChars(maxChars);
+    placeTwips(b, left, top, width, height);
+    return b;
+}
+
+QGroupBox *makeFrame(const QString &caption, QWidget *parent, int left, int top, int width, int height)
+{
+    auto *f = new QGroupBox(caption, parent);
+    placeTwips(f, left, top, width, height);
+    return f;
+}
+
+CheckBox *makeCheck(const QString &caption, QWidget *parent, int left, int top, int width, int height = 255)
+{
+    auto *c = new CheckBox(caption, parent);
+    placeTwips(c, left, top, width, height);
+    return c;
+}
+
+Lamp *makeLamp(QWidget *parent, int left, int top)
+{
+    auto *l = new Lamp(parent);
+    placeTwips(l, left, top, 255, 255);
+    return l;
+}
+
+} // namespace
+
+realtime::realtime(AppContext &app, QWidget *parent) : Form(parent), app_(app), link_(app.link)
+{
+    setWindowTitle(QStringLiteral("Real Time Function Mode"));
+    if (app.db)
+        plans_ = std::make_unique<PlanTables>(*app.db, app.plans);
+    build_layout();
+    set_english_tooltips();
+    connect_handlers();
+}
+
+realtime::~realtime() = default;
+
+void realtime::send(const QString &command)
+{
+    link_.cmd_text = command;
+    link_.send_command();
+}
+
+void realtime::refresh() { repaint(); }
+
+// ---- layout
+
+void realtime::build_layout()
+{
+    resize(twipsSize(11850, 7755));
+    setMinimumSize(twipsSize(11850, 7755));
+
+    // Top edge: the menu and the toolbar share the first row, so that the plan line keeps its
+    // place at 480 twips.
+    menubar = new QMenuBar(this);
+    placeTwips(menubar, 0, 0, 900, 420);
+    cmdmenu = menubar->addMenu(QStringLiteral("&Menu"));
+    cmdmeaunit = cmdmenu->addMenu(QStringLiteral("&Unit"));
+    const char *const units[] = {"dBuV", "dBmV", "dBm"};
+    for (int i = 0; i < 3; ++i) {
+        cmdlev[i] = cmdmeaunit->addAction(QString::fromLatin1(units[i]));
+        cmdlev[i]->setCheckable(true);
+    }
+    cmdlev[0]->setChecked(true);
+    cmdexit = cmdmenu->addAction(QStringLiteral("&Exit"));
+
+    barracomandi = new KeyedToolBar(this);
+    barracomandi->setIconSize(QSize(16, 16));
+    placeTwips(barracomandi, 900, 0, 10950, 420);
+    for (const ToolButton &b : toolButtons) {
+        if (b.separator) {
+            barracomandi->addSeparatorButton();
+            continue;
+        }
+        const QIcon icon = b.icon == noIcon ? QIcon() : style()->standardIcon(b.icon);
+        barracomandi->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.english), icon);
+    }
+    for (const int b : planModeButtons)
+        barracomandi->setButtonVisible(b, false);
+
+    // Plan line (shown in plan mode).
+    grp_label = makeLabel(QStringLiteral("Plan Name:"), this, 120, 510, 975);
+    grp_name = makeBox(QString(), 10, this, 1110, 480, 1335);
+    pglabel = makeLabel(QStringLiteral("Program:"), this, 2580, 510, 800);
+    prog_num = makeLabel(QString(), this, 3420, 510, 615);
+    for (QWidget *w : std::initializer_list<QWidget *>{grp_label, grp_name, pglabel, prog_num})
+        w->hide();
+
+    // ---- satellite frame: tuning, DiSEqC and positioner
+    sat_opt = makeFrame(QStringLiteral("Satellite Opts"), this, 120, 840, 4215, 3015);
+    Label18 = makeLabel(QStringLiteral("Freq MHz:"), sat_opt, 120, 300, 900);
+    fsat = makeBox(QStringLiteral("1000.0"), 6, sat_opt, 1080, 270, 975, 315);
+    noise_label = makeLabel(QStringLiteral("Noise MHz:"), sat_opt, 2160, 300, 900);
+    noise_freq = makeBox(QStringLiteral("2150.0"), 6, sat_opt, 3120, 270, 975, 315);
+    Label6 = makeLabel(QStringLiteral("LNB:"), sat_opt, 120, 720, 900);
+    satlnb_state = new ComboList(sat_opt);
+    satlnb_state->addItems({QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")});
+    satlnb_state->setCurrentIndex(-1);
+    placeTwips(satlnb_state, 1080, 690, 975, 315);
+    Label7 = makeLabel(QStringLiteral("22 kHz:"), sat_opt, 2160, 720, 900);
+    k22_state = new ComboList(sat_opt);
+    k22_state->addItems({QStringLiteral("ON"), QStringLiteral("OFF")});
+    k22_state->setCurrentIndex(-1);
+    placeTwips(k22_state, 3120, 690, 975, 315);
+
+    locosc = makeFrame(QStringLiteral("Freq Opts"), sat_opt, 120, 1110, 1755, 900);
+    locopt[0] = new OptionButton(QStringLiteral("1IF"), locosc);
+    placeTwips(locopt[0], 120, 270, 900, 255);
+    locopt[0]->setChecked(true);
+    locopt[1] = new OptionButton(QString(), locosc);
+    placeTwips(locopt[1], 120, 570, 255, 255);
+    ol_freq = makeBox(QStringLiteral("10600"), 5, locosc, 420, 540, 1215, 285);
+    ol_freq->setEnabled(false);
+
+    // The DiSEqC frame opens over the controls below and beside it, so it is kept on top.
+    diseqc = makeFrame(QStringLiteral("DiSEqC Opts"), sat_opt, 1980, 1110, 2115, 855);
+    dsqopt[0] = new OptionButton(QStringLiteral("1.1"), diseqc);
+    placeTwips(dsqopt[0], 120, 300, 555, 255);
+    dsqopt[0]->setChecked(true);
+    dsqopt[1] = new OptionButton(QStringLiteral("1.2"), diseqc);
+    placeTwips(dsqopt[1], 720, 300, 555, 255);
+    dsq11opt = makeFrame(QStringLiteral("DiSEqC Commands"), diseqc, 1380, 120, 2220, 735);
+    diseqc_cmd = new ComboList(dsq11opt);
+    placeTwips(diseqc_cmd, 120, 300, 1980, 315);
+    dsq11opt->hide();
+    dsq12opt = makeFrame(QStringLiteral("DiSEqC Motor Options"), diseqc, 120, 600, 3480, 3450);
+    build_positioner_panel();
+    dsq12opt->hide();
+    satdigmea = makeFrame(QStringLiteral("Digital Measure Opts"), sat_opt, 120, 2130, 3975, 780);
+    Label19 = makeLabel(QStringLiteral("Symbol Rate:"), satdigmea, 120, 330, 1080);
+    srqpsk_txt = makeBox(QStringLiteral("27500"), 6, satdigmea, 1260, 300, 855);
+    Label13 = makeLabel(QStringLiteral("CHBW:"), satdigmea, 2280, 330, 600);
+    chbws = makeBox(QStringLiteral("00"), 2, satdigmea, 2940, 300, 495);
+    satdigmea->hide();
+
+    diseqc->raise();
+    // Moves over the frames are what open and close the DiSEqC panel.
+    sat_opt->setMouseTracking(true);
+    diseqc->setMouseTracking(true);
+    sat_opt->installEventFilter(this);
+    diseqc->installEventFilter(this);
+
+    build_result_frames();
+
+    // ---- timer frame
+    timer_opt = makeFrame(QStringLiteral("Timer Options"), this, 4440, 3600, 5775, 615);
+    cmdstart = new QPushButton(QStringLiteral("&Start"), timer_opt);
+    placeTwips(cmdstart, 120, 240, 975, 315);
+    Label17 = makeLabel(QStringLiteral("Step:"), timer_opt, 1200, 270, 500);
+    time_delay = new ComboList(timer_opt);
+    placeTwips(time_delay, 1740, 240, 1215, 315);
+    time_state = makeLamp(timer_opt, 3060, 270);
+    time_act = makeLabel(QString(), timer_opt, 3420, 270, 2235);
+    timer_opt->hide();
+
+    // ---- file line and measurement page
+    file_label = makeLabel(QStringLiteral("Filename:"), this, 120, 4440, 855);
+    file_name = makeLabel(QString(), this, 1020, 4440, 10635);
+    file_label->hide();
+    file_name->hide();
+    measgrid = new QTableView(this);
+    placeTwips(measgrid, 120, 4800, 11655, 2895);
+    measgrid->setSelectionMode(QAbstractItemView::NoSelection);
+    measgrid->verticalHeader()->hide();
+
+    // The satellite frame grows over its neighbours when the positioner panel opens.
+    sat_opt->raise();
+
+    Timer1 = new QTimer(this);
+    Timer2 = new QTimer(this);
+    Timer3 = new QTimer(this);
+    for (QTimer *t : {Timer1, Timer2, Timer3})
+        t->setInterval(1000);
+}
+
+void realtime::build_positioner_panel()
+{
+    // Left column: the buttons that take no value; right column: those with their boxes.
+    const char *const captions[12] = {"&0) Stop Motor",        "&1) Start Motor East", "&2) Star Motor West",
+                                      "&3)Disable Limits",     "&4) Delete East Limit", "&5) Delete West Limit",
+                                      "&6) Store Sat Pos ",    "&7) Recall Sat Pos",   "&8) Start East To:",
+                                      "&9) Start West To:",    "&.) Recalculate Sat Pos", "&Reset motor"};
+    for (int i = 0; i < 12; ++i)
+        dsqmtr[i] = new QPushButton(QString::fromLatin1(captions[i]), dsq12opt);
+    const int leftColumn[] = {0, 1, 2, 3, 4, 5, 10, 11};
+    for (int row = 0; row < 8; ++row)
+        placeTwips(dsqmtr[leftColumn[row]], 120, 270 + row * 390, 1620, 315);
+
+    placeTwips(dsqmtr[6], 1830, 270, 1080, 315);
+    storesat = makeBox(QStringLiteral("01"), 3, dsq12opt, 2970, 270, 420, 315);
+    placeTwips(dsqmtr[7], 1830, 660, 1080, 315);
+    recallsat = makeBox(QStringLiteral("01"), 3, dsq12opt, 2970, 660, 420, 315);
+
+    placeTwips(dsqmtr[8], 1830, 1080, 1560, 315);
+    Label1 = makeLabel(QStringLiteral("S"), dsq12opt, 1830, 1425, 495, 225);
+    Label2 = makeLabel(QStringLiteral("T"), dsq12opt, 2430, 1425, 495, 225);
+    starteast_s = makeBox(QStringLiteral("01"), 3, dsq12opt, 1830, 1650, 495, 315);
+    starteast_t = makeBox(QStringLiteral("01"), 3, dsq12opt, 2430, 1650, 495, 315);
+
+    placeTwips(dsqmtr[9], 1830, 2085, 1560, 315);
+    Label3 = makeLabel(QStringLiteral("S"), dsq12opt, 1830, 2430, 495, 225);
+    Label4 = makeLabel(QStringLiteral("T"), dsq12opt, 2430, 2430, 495, 225);
+    startwest_s = makeBox(QStringLiteral("01"), 3, dsq12opt, 1830, 2655, 495, 315);
+    startwest_t = makeBox(QStringLiteral("01"), 3, dsq12opt, 2430, 2655, 495, 315);
+
+    // The buttons were drawn for a small system font; keep their captions readable in the panel.
+    QFont small = dsq12opt->font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+    for (QPushButton *b : dsqmtr)
+        b->setFont(small);
+
+    // Keyboard order: down the left column, then the boxes with their buttons.
+    QWidget *order[] = {dsqmtr[0],   dsqmtr[1],   dsqmtr[2], dsqmtr[3],   dsqmtr[4],   dsqmtr[5],
+                        dsqmtr[10],  dsqmtr[11],  dsqmtr[6], storesat,    dsqmtr[7],   recallsat,
+                        dsqmtr[8],   starteast_s, starteast_t, dsqmtr[9], startwest_s, startwest_t};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void realtime::build_result_frames()
+{
+    // ---- analog results
+    analogresults = makeFrame(QStringLiteral("Analog"), this, 4440, 840, 5415, 1430);
+    meas_optta = makeFrame(QStringLiteral("Measures"), analogresults, 120, 240, 2655, 1095);
+    const char *const analogCaptions[3] = {"CarrierLev:", "CNAnalog:", "NoiseLev:"};
+    QLabel **analogLabels[3] = {&leva, &cnalev, &noisealev};
+    for (int i = 0; i < 3; ++i) {
+        meas_statea[i] = makeCheck(QString::fromLatin1(analogCaptions[i]), meas_optta, 120, 270 + i * 270, 1200);
+        *analogLabels[i] = makeLabel(QString(), meas_optta, 1380, 270 + i * 270, 1155);
+    }
+    meas_statea[1]->setEnabled(false);
+    meas_statea[2]->setEnabled(false);
+    cnalev->setEnabled(false);
+    noisealev->setEnabled(false);
+
+    alarm_optta = makeFrame(QStringLiteral("Alarm State"), analogresults, 2880, 240, 2415, 1095);
+    alarm_statea[0] = makeCheck(QString(), alarm_optta, 120, 300, 255);
+    lev_mina = makeBox(QStringLiteral("20"), 4, alarm_optta, 420, 270, 615);
+    lev_maxa = makeBox(QStringLiteral("130"), 4, alarm_optta, 1095, 270, 615);
+    alarm_light[4] = makeLamp(alarm_optta, 1830, 300);
+    alarm_statea[1] = makeCheck(QString(), alarm_optta, 120, 660, 255);
+    cn_mina = makeBox(QStringLiteral("0"), 4, alarm_optta, 420, 630, 615);
+    cn_maxa = makeBox(QStringLiteral("99"), 4, alarm_optta, 1095, 630, 615);
+    alarm_light[5] = makeLamp(alarm_optta, 1830, 660);
+    alarm_statea[1]->setEnabled(false);
+    cn_mina->setEnabled(false);
+    cn_maxa->setEnabled(false);
+    analogresults->hide();
+
+    // ---- digital results
+    digitalresults = makeFrame(QStringLiteral("Digital"), this, 4440, 840, 5775, 2775);
+    meas_opttd = makeFrame(QStringLiteral("Measures"), digitalresults, 120, 240, 2895, 2415);
+    const char *const digitalCaptions[8] = {"DCPLev:", "CNDigital:", "NoiseLev:", "CHBER:",
+                                            "PVBER:",  "CFO:",       "MER:",      "RU:"};
+    QLabel **digitalLabels[8] = {&dcplev, &cndlev, &noisedlev, &bercomune, &pvbercomune, &cfcomune, &mercomune, &rucomune};
+    for (int i = 0; i < 8; ++i) {
+        const int top = 270 + i * 270;
+        meas_stated[i] = makeCheck(QString::fromLatin1(digitalCaptions[i]), meas_opttd, 120, top, 1320);
+        *digitalLabels[i] = makeLabel(QString(), meas_opttd, 1500, top, 1275);
+    }
+    for (const int i : {1, 2, 7})
+        meas_stated[i]->setEnabled(false);
+    cndlev->setEnabled(false);
+    noisedlev->setEnabled(false);
+    rucomune->setEnabled(false);
+
+    // Each alarm row sits beside the reading it watches: DCP, C/N, CHBER and MER.
+    alarm_opttd = makeFrame(QStringLiteral("Alarm Setup"), digitalresults, 3120, 240, 2535, 2415);
+    const int alarmRow[4] = {0, 1, 3, 6};
+    TextBox **mins[4] = {&lev_mind, &cn_mind, &chber_mind, &mer_mind};
+    TextBox **maxs[4] = {&lev_maxd, &cn_maxd, &chber_maxd, &mer_maxd};
+    const char *const minTexts[4] = {"20", "0", "1E-8", "0"};
+    const char *const maxTexts[4] = {"130", "99", "3E-2", "99"};
+    for (int i = 0; i < 4; ++i) {
+        const int top = 270 + alarmRow[i] * 270;
+        alarm_stated[i] = makeCheck(QString(), alarm_opttd, 120, top, 255);
+        *mins[i] = makeBox(QString::fromLatin1(minTexts[i]), 4, alarm_opttd, 420, top - 15, 735, 270);
+        *maxs[i] = makeBox(QString::fromLatin1(maxTexts[i]), 4, alarm_opttd, 1215, top - 15, 735, 270);
+        alarm_light[i] = makeLamp(alarm_opttd, 2070, top);
+    }
+    alarm_stated[1]->setEnabled(false);
+    cn_mind->setEnabled(false);
+    cn_maxd->setEnabled(false);
+    digitalresults->hide();
+}
+
+// ---- tooltips
+
+void realtime::set_english_tooltips()
+{
+    int n = 1;
+    for (const ToolButton &b : toolButtons) {
+        if (!b.separator && *b.key)
+            barracomandi->setTooltip(n, QString::fromLatin1(b.english));
+        ++n;
+    }
+
+    grp_name->setToolTip(QStringLiteral("Gropu name recall from database"));
+    prog_num->setToolTip(QStringLiteral("Program number recall from database"));
+    file_name->setToolTip(QStringLiteral("File name for data rescue"));
+    measgrid->setToolTip(QStringLiteral("Measurement page"));
+
+    sat_opt->setToolTip(QStringLiteral("Satellite options"));
+    fsat->setToolTip(QStringLiteral("Select frequency"));
+    noise_freq->setToolTip(QStringLiteral("Noise frequency for the noise level measurements"));
+    satlnb_state->setToolTip(QStringLiteral("Select LNB options"));
+    k22_state->setToolTip(QStringLiteral("Select 22kHz tone"));
+    locosc->setToolTip(QStringLiteral("Select local oscillator"));
+    locopt[0]->setToolTip(QStringLiteral("1IF No Local Oscillator"));
+    locopt[1]->setToolTip(QStringLiteral("Set Local Oscillator"));
+    ol_freq->setToolTip(QStringLiteral("Local Oscillator Frequency"));
+    satdigmea->setToolTip(QStringLiteral("Digital measurement options"));
+    chbws->setToolTip(QStringLiteral("Select channel bandwidth for digital channel power measurement"));
+    srqpsk_txt->setToolTip(QStringLiteral("Select symbol rate"));
+    diseqc->setToolTip(QStringLiteral("Select DiSEqC Options"));
+    dsq11opt->setToolTip(QStringLiteral("Select DiSEqC command protocol 1.1"));
+    diseqc_cmd->setToolTip(QStringLiteral("Select DiSEqC Command Type 1.1"));
+    dsq12opt->setToolTip(QStringLiteral("Select DiSEqC command protocol 1.2"));
+
+    cmdstart->setToolTip(QStringLiteral("Start Timing Acquisition"));
+    time_delay->setToolTip(QStringLiteral("Expected Time"));
+    time_act->setToolTip(QStringLiteral("System Date and Time"));
+
+    meas_statea[0]->setToolTip(QStringLiteral("Enable level measurement"));
+    meas_statea[1]->setToolTip(QStringLiteral("Enable CN analog measurement"));
+    meas_statea[2]->setToolTip(QStringLiteral("Enable noise level for analog CN"));
+    alarm_statea[0]->setToolTip(QStringLiteral("Enable level alarm"));
+    alarm_statea[1]->setToolTip(QStringLiteral("Enabled CN alarm"));
+    lev_mina->setToolTip(QStringLiteral("Minimum alarm level"));
+    lev_maxa->setToolTip(QStringLiteral("Maximum alarm level"));
+    cn_mina->setToolTip(QStringLiteral("Minimuml alarm NOISE level"));
+    cn_maxa->setToolTip(QStringLiteral("Maximum alarm NOISE level"));
+
+    meas_stated[0]->setToolTip(QStringLiteral("Enable DCP measurement"));
+    meas_stated[1]->setToolTip(QStringLiteral("Enable CN digital measurement"));
+    meas_stated[2]->setToolTip(QStringLiteral("Enable DCP noise for digital CN"));
+    meas_stated[3]->setToolTip(QStringLiteral("Enable CHBER measurement"));
+    meas_stated[4]->setToolTip(QStringLiteral("Enable PvBER measurement"));
+    meas_stated[5]->setToolTip(QStringLiteral("Enable CFO measurement"));
+    // meas_stated[6], MER, has no English tooltip.
+    meas_stated[7]->setToolTip(QStringLiteral("Enable RU measurement"));
+    alarm_stated[0]->setToolTip(QStringLiteral("Enable DCP alarm"));
+    alarm_stated[1]->setToolTip(QStringLiteral("Enabled CN  alarm"));
+    alarm_stated[2]->setToolTip(QStringLiteral("Enable CHBER alarm"));
+    alarm_stated[3]->setToolTip(QStringLiteral("Enable MER alarm"));
+    lev_mind->setToolTip(QStringLiteral("Minimum alarm level"));
+    lev_maxd->setToolTip(QStringLiteral("Maximum alarm level"));
+    cn_mind->setToolTip(QStringLiteral("Minimum alarm NOISE level"));
+    cn_maxd->setToolTip(QStringLiteral("Maximum alarm NOISE level"));
+    chber_mind->setToolTip(QStringLiteral("Minimum alarm CHBER level"));
+    chber_maxd->setToolTip(QStringLiteral("Maximum alarm CHBER level"));
+    mer_mind->setToolTip(QStringLiteral("Minimum alarm MER level"));
+    mer_maxd->setToolTip(QStringLiteral("Maximum alarm MER level"));
+}
+
+void realtime::set_italian_tooltips()
+{
+    if (app_.language != 4)
+        return;
+
+    // Button 1 keeps its English text: its tooltip tells the log state.
+    int n = 1;
+    for (const ToolButton &b : toolButtons) {
+        if (!b.separator && *b.key && n > 1)
+            barracomandi->setTooltip(n, QString::fromUtf8(b.italian));
+        ++n;
+    }
+
+    measgrid->setToolTip(QStringLiteral("Elenco misure"));
+
+    sat_opt->setToolTip(QStringLiteral("Opzioni satellite"));
+    fsat->setToolTip(QStringLiteral("Selezione frequenza"));
+    noise_freq->setToolTip(QStringLiteral("Frequenza del noise per le misure di livello del noise"));
+    satlnb_state->setToolTip(QStringLiteral("Selezione opzioni LNB"));
+    k22_state->setToolTip(QStringLiteral("Selezione tono 22K"));
+    locosc->setToolTip(QStringLiteral("Selezione oscillatore locale"));
+    locopt[0]->setToolTip(QStringLiteral("1°IF No oscillatore locale"));
+    locopt[1]->setToolTip(QStringLiteral("Selezione oscillatore locale"));
+    ol_freq->setToolTip(QStringLiteral("Frequenza oscillatore locale"));
+    satdigmea->setToolTip(QStringLiteral("Opzioni misura digitale"));
+    chbws->setToolTip(QStringLiteral("Selezione larghezza banda per misura DCP"));
+    srqpsk_txt->setToolTip(QStringLiteral("Selezione SymbolRate"));
+    diseqc->setToolTip(QStringLiteral("Opzioni DiSEqC"));
+    dsq11opt->setToolTip(QStringLiteral("Selezione DiSEqC protocollo 1.1"));
+    diseqc_cmd->setToolTip(QStringLiteral("Selezione DiSEqC protocollo 1.1"));
+    dsq12opt->setToolTip(QStringLiteral("Selezione DiSEqC protocollo 1.2"));
+
+    time_delay->setToolTip(QStringLiteral("Tempo d'attesa ciclo"));
+    time_act->setToolTip(QStringLiteral("Data e ora del sistema"));
+
+    meas_statea[0]->setToolTip(QStringLiteral("Abilita misura livello"));
+    meas_statea[1]->setToolTip(QStringLiteral("Abilita misura livello C/N"));
+    meas_statea[2]->setToolTip(QStringLiteral("Abilita misura livello del noise per C/N"));
+    alarm_statea[0]->setToolTip(QStringLiteral("Abilita allarme livello"));
+    alarm_statea[1]->setToolTip(QStringLiteral("Abilita allarme C/N"));
+    lev_mina->setToolTip(QStringLiteral("Livello minimo d'allarme"));
+    lev_maxa->setToolTip(QStringLiteral("Livello massimo d'allarme"));
+    cn_mina->setToolTip(QStringLiteral("Livello minimo CN d'allarme"));
+    cn_maxa->setToolTip(QStringLiteral("Livello massimo CN d'allarme"));
+
+    meas_stated[0]->setToolTip(QStringLiteral("Abilita misura DCP"));
+    meas_stated[1]->setToolTip(QStringLiteral("Abilita misura del C/N digitale"));
+    meas_stated[2]->setToolTip(QStringLiteral("Abilita misura DCP del noise per CN"));
+    meas_stated[3]->setToolTip(QStringLiteral("Abilita misura CHBER"));
+    meas_stated[4]->setToolTip(QStringLiteral("Abilita misura PvBER"));
+    meas_stated[5]->setToolTip(QStringLiteral("Abilita misura CFO"));
+    meas_stated[6]->setToolTip(QStringLiteral("Abilita misura MER"));
+    meas_stated[7]->setToolTip(QStringLiteral("Abilita misura Noise Margin"));
+    alarm_stated[0]->setToolTip(QStringLiteral("Abilita allarme DCP"));
+    alarm_stated[1]->setToolTip(QStringLiteral("Abilita allarme C/N"));
+    alarm_stated[2]->setToolTip(QStringLiteral("Abilita allarme CHBER"));
+    alarm_stated[3]->setToolTip(QStringLiteral("Abilita allarme MER"));
+    lev_mind->setToolTip(QStringLiteral("Livello minimo d'allarme"));
+    lev_maxd->setToolTip(QStringLiteral("Livello massimo d'allarme"));
+    cn_mind->setToolTip(QStringLiteral("Livello minimo CN d'allarme"));
+    cn_maxd->setToolTip(QStringLiteral("Livello massimo CN d'allarme"));
+    chber_mind->setToolTip(QStringLiteral("Livello minimo CHBER d'allarme"));
+    chber_maxd->setToolTip(QStringLiteral("Livello massimo CHBER d'allarme"));
+    mer_mind->setToolTip(QStringLiteral("Livello minimo MER d'allarme"));
+    mer_maxd->setToolTip(QStringLiteral("Livello massimo MER d'allarme"));
+}
+
+// ---- wiring
+
+void realtime::connect_handlers()
+{
+    connect(barracomandi, &KeyedToolBar::buttonClick, this,
+            [this](const QString &key, int) { barracomandi_ButtonClick(key); });
+    for (int i = 0; i < 3; ++i)
+        connect(cmdlev[i], &QAction::triggered, this, [this, i] { cmdlev_Click(i); });
+    connect(cmdexit, &QAction::triggered, this, &realtime::cmdexit_Click);
+
+    // Entry boxes act on Enter through their key hooks.
+    const auto hook = [this](QWidget *w, void (realtime::*handler)(int &)) {
+        installKeyPress(w, [this, handler](int &key) { (this->*handler)(key); });
+    };
+    hook(fsat, &realtime::fsat_KeyPress);
+    hook(noise_freq, &realtime::noise_freq_KeyPress);
+    hook(ol_freq, &realtime::ol_freq_KeyPress);
+    hook(satlnb_state, &realtime::satlnb_state_KeyPress);
+    hook(srqpsk_txt, &realtime::srqpsk_txt_KeyPress);
+    hook(chbws, &realtime::chbws_KeyPress);
+    hook(storesat, &realtime::storesat_KeyPress);
+    hook(recallsat, &realtime::recallsat_KeyPress);
+    hook(starteast_s, &realtime::starteast_s_KeyPress);
+    hook(starteast_t, &realtime::starteast_t_KeyPress);
+    hook(startwest_s, &realtime::startwest_s_KeyPress);
+    hook(startwest_t, &realtime::startwest_t_KeyPress);
+    for (TextBox *field : {lev_mina, lev_maxa, cn_mina, cn_maxa, lev_mind, lev_maxd, cn_mind, cn_maxd, chber_mind,
+                           chber_maxd, mer_mind, mer_maxd})
+        installKeyPress(field, [this, field](int &key) { limit_KeyPress(field, key); });
+
+    for (int i = 0; i < 2; ++i) {
+        connect(locopt[i], &OptionButton::Click, this, [this, i] { locopt_Click(i); });
+        connect(dsqopt[i], &OptionButton::Click, this, [this, i] { dsqopt_Click(i); });
+    }
+    connect(satlnb_state, &ComboList::Click, this, &realtime::satlnb_state_Click);
+    connect(k22_state, &ComboList::Click, this, &realtime::k22_state_Click);
+    connect(diseqc_cmd, &ComboList::Click, this, &realtime::diseqc_cmd_Click);
+    for (int i = 0; i < 12; ++i)
+        connect(dsqmtr[i], &QPushButton::clicked, this, [this, i] { dsqmtr_Click(i); });
+    // A click in a drive box makes it the active one (see eventFilter).
+    for (TextBox *box : {starteast_s, starteast_t, startwest_s, startwest_t})
+        box->installEventFilter(this);
+
+    connect(cmdstart, &QPushButton::clicked, this, &realtime::cmdstart_Click);
+    connect(time_delay, &ComboList::Click, this, &realtime::time_delay_Click);
+    connect(Timer1, &QTimer::timeout, this, &realtime::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &realtime::Timer2_Timer);
+    connect(Timer3, &QTimer::timeout, this, &realtime::Timer3_Timer);
+}
+
+bool realtime::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == diseqc && (type == QEvent::MouseMove || type == QEvent::Enter)) {
+        diseqc_MouseMove();
+        // A move over the DiSEqC frame is its own: it must not reach the satellite frame under it.
+        return type == QEvent::MouseMove;
+    }
+    if (watched == sat_opt && type == QEvent::MouseMove) {
+        sat_opt_MouseMove();
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress) {
+        if (watched == starteast_s)
+            starteast_s_Click();
+        else if (watched == starteast_t)
+            starteast_t_Click();
+        else if (watched == startwest_s)
+            startwest_s_Click();
+        else if (watched == startwest_t)
+            startwest_t_Click();
+    }
+    return Form::eventFilter(watched, event);
+}
+
+// ---- opening, activation, closing
+
+void realtime::Form_Load()
+{
+    time_delay->clear();
+    for (const char *entry : timeDelayEntries)
+        time_delay->addItem(QString::fromLatin1(entry));
+    time_delay->setCurrentIndex(-1);
+    set_italian_tooltips();
+    field_sep = QStringLiteral("\t");
+    add_diseqc_command();
+    showNow();
+
+    loading_controls = true;
+    send(QStringLiteral("MEASURE"));
+    send(QStringLiteral("ATTEN 6"));
+    satlnb_state->setListIndex(0);
+    configurazione_prmt();
+
+    send(QStringLiteral("UNIT") + QStringLiteral("?"));
+    // With no answer (link down, commands muted) there is nothing to apply: the unit stays dBuV.
+    cmdlev_Click(link_.last_exchange_done() ? int(std::lround(text_value(link_.reply_text))) : 0);
+    refresh();
+
+    send(QStringLiteral("LOCOSC") + QStringLiteral(" 00"));
+    send(QStringLiteral("FREQ") + QStringLiteral(" 1000"));
+    time_delay->setListIndex(0);
+    refresh();
+
+    barracomandi->setTooltip(1, QStringLiteral("Open file"));
+    acq_mode = 1;
+    loading_controls = false;
+    log_open = false;
+    intestazione_file();
+}
+
+void realtime::Form_Activate()
+{
+    send(QStringLiteral("ATTEN 6"));
+    signal_mode = 2;
+    digitalresults->hide();
+    analogresults->show();
+}
+
+void realtime::cmdexit_Click() { closeForm(); }
+
+} // namespace zt7

@@ -1,0 +1,413 @@
+// Acquisition control of the Real Time window: the toolbar, browsing plans and their programs,
+// loading a program into the controls, plan runs (one program per Timer2 tick), timed
+// acquisition (Timer1) and the clock label (Timer3).
+//
+// Database failures end the handler that met them without a message; the window stays usable.
+// An empty plan list or a plan without programs sends nothing: the browse keys just beep.
+
+#include "realtime/realtime.h"
+
+#include "link/formats.h"
+#include "link/modulo1.h"
+#include "link/clock.h"
+#include "plans/plan_tables.h"
+#include "shell/app_context.h"
+#include "shell/dbengine.h"
+#include "shell/dialogs.h"
+
+#include <array>
+
+namespace zt7 {
+
+namespace {
+
+// Toolbar buttons that belong to one mode: the plan and program browse keys and the plan run
+// only make sense on a plan, the single acquisition only on the element tuned by hand.
+constexpr std::array<int, 5> planButtons{6, 7, 8, 9, 19};
+constexpr int singleAcqButton = 18;
+
+// Seconds to the next timed acquisition for each entry of time_delay, in list order.
+constexpr std::array<int, 15> intervalSeconds{5, 10, 20, 40, 60, 120, 240, 480, 600, 1200, 1800, 2400, 3000, 3600, 7200};
+
+// A program field that cannot be put into its control (no value, or a list index the list does
+// not have). Like a field the database cannot read, it stops the loading of the program there.
+struct UnshowableField
+{
+};
+
+// Keeps commands muted for a browse or a plan-run step, and unmutes them however it ends, so
+// that a database failure in the middle cannot leave the transport silent for good.
+class MutedCommands
+{
+public:
+    explicit MutedCommands(Modulo1 &link) : link_(link) { link_.mute_commands = true; }
+    ~MutedCommands() { link_.mute_commands = false; }
+    MutedCommands(const MutedCommands &) = delete;
+    MutedCommands &operator=(const MutedCommands &) = delete;
+
+private:
+    Modulo1 &link_;
+};
+
+QVariant readable(const RecordSet &set, const QString &name)
+{
+    const QVariant v = set.field(name);
+    if (!v.isValid() || v.isNull())
+        throw UnshowableField{};
+    return v;
+}
+
+// A field as the controls show it: text as stored, numbers without a trailing ".0".
+QString field_text(const RecordSet &set, const QString &name)
+{
+    const QVariant v = readable(set, name);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+int field_int(const RecordSet &set, const QString &name)
+{
+    return int(readable(set, name).toDouble());
+}
+
+// Plan runs and the program browse keys measure a program when monitor_state is 1 and skip it
+// when it is 0. Any other non-zero value counts as measured: the Plan Setup window only writes
+// 0 and 1, and a program is better measured once too often than silently left out. A program
+// whose flag cannot be read is skipped.
+bool monitored(const RecordSet &programs)
+{
+    const QVariant v = programs.field(QStringLiteral("monitor_state"));
+    return !v.isNull() && v.toDouble() != 0;
+}
+
+void select_list_index(ComboList *list, int index)
+{
+    if (index < 0 || index >= list->count())
+        throw UnshowableField{};
+    list->setListIndex(index);
+}
+
+// The plan line and the mode-dependent controls of "single" (plan = false) and "group".
+void show_plan_controls(realtime &w, bool plan)
+{
+    w.grp_label->setVisible(plan);
+    w.grp_name->setVisible(plan);
+    w.pglabel->setVisible(plan);
+    w.prog_num->setVisible(plan);
+    w.sat_opt->setEnabled(!plan);
+    for (const int b : planButtons)
+        w.barracomandi->setButtonVisible(b, plan);
+    w.barracomandi->setButtonVisible(singleAcqButton, !plan);
+
+    // In plan mode the limits come from each program, so the operator does not edit them.
+    const std::array<TextBox *, 12> limits{w.lev_mina, w.lev_maxa, w.cn_mina, w.cn_maxa, w.lev_mind, w.lev_maxd,
+                                           w.cn_mind,  w.cn_maxd,  w.chber_mind, w.chber_maxd, w.mer_mind, w.mer_maxd};
+    for (TextBox *f : limits)
+        f->setEnabled(true);
+}
+
+} // namespace
+
+void realtime::barracomandi_ButtonClick(const QString &key)
+{
+    RecordSet &planList = app_.plans.plan_list;
+    RecordSet &programs = app_.plans.plan_programs;
+    try {
+        if (key == QLatin1String("save")) {
+            datamenagment();
+        } else if (key == QLatin1String("single")) {
+            show_plan_controls(*this, false);
+            acq_mode = 1;
+        } else if (key == QLatin1String("group")) {
+            show_plan_controls(*this, true);
+            acq_mode = 2;
+            // The plan line starts on the plan of the first program on file. Commands are not
+            // muted: a digital program brings the instrument's set-up into line as it loads.
+            RecordSet &table = app_.plans.program_table;
+            table.moveFirst();
+            if (!table.eof())
+                grp_name->setText(trim_spaces(table.field(QStringLiteral("nome")).toString()));
+            crea_records_realtime();
+        } else if (key == QLatin1String("previous") || key == QLatin1String("next")) {
+            const MutedCommands muted(link_);
+            const bool forward = key == QLatin1String("next");
+            if (planList.bof() && planList.eof()) {
+                app_.dialogs.beep();
+                return;
+            }
+            if (forward) {
+                planList.moveNext();
+                if (planList.eof()) {
+                    planList.moveLast();
+                    app_.dialogs.beep();
+                }
+            } else {
+                planList.movePrevious();
+                if (planList.bof()) {
+                    planList.moveFirst();
+                    app_.dialogs.beep();
+                }
+            }
+            grp_name->setText(trim_spaces(planList.field(QStringLiteral("nome")).toString()).toUpper());
+            prog_num->clear();
+            crea_records_realtime();
+        } else if (key == QLatin1String("previous_prog") || key == QLatin1String("next_prog")) {
+            const MutedCommands muted(link_);
+            const bool forward = key == QLatin1String("next_prog");
+            if (programs.bof() && programs.eof()) {
+                app_.dialogs.beep();
+                return;
+            }
+            const auto step = [&] {
+                // One move in the browsing direction; false when it ran off the end, in which
+                // case the set is put back on the end record.
+                if (forward) {
+                    programs.moveNext();
+                    if (programs.eof()) {
+                        programs.moveLast();
+                        return false;
+                    }
+                } else {
+                    programs.movePrevious();
+                    if (programs.bof()) {
+                        programs.moveFirst();
+                        return false;
+                    }
+                }
+                return true;
+            };
+            if (!step())
+                app_.dialogs.beep();
+            while (!monitored(programs)) {
+                if (!step())
+                    break;
+            }
+            mostra_record_realtime();
+        } else if (key == QLatin1String("analogico")) {
+            analogmode();
+        } else if (key == QLatin1String("qpsk")) {
+            digitalmode();
+        } else if (key == QLatin1String("single_acq")) {
+            acq_busy = true;
+            measure();
+            storemeas();
+            acq_busy = false;
+        } else if (key == QLatin1String("multiple_acq")) {
+            programs.moveFirst(); // a plan that cannot be read starts no run
+            acq_busy = true;
+            Timer2->start();
+        } else if (key == QLatin1String("start")) {
+            timer_opt->show();
+            Timer3->start();
+            cmdstart->setText(QStringLiteral("&Start"));
+        } else if (key == QLatin1String("stop")) {
+            acq_busy = false;
+            Timer1->stop();
+            time_state->setColour(lamp_colour::grey);
+            timer_opt->hide();
+            if (acq_mode == 2) {
+                Timer2->stop();
+                programs.moveLast();
+            }
+        } else if (key == QLatin1String("cancella")) {
+            clear_page();
+        } else if (key == QLatin1String("stampa")) {
+            createdoc();
+        }
+        // "satellite", "terrestre", "qam" and "ofdm" have no action on this instrument.
+    } catch (const DbError &) {
+        // The handler ends here; an acquisition counts as running only while a plan run ticks.
+        acq_busy = Timer2->isActive();
+    }
+}
+
+void realtime::crea_records_realtime()
+{
+    try {
+        plans_->open_plan(grp_name->text());
+        RecordSet &programs = app_.plans.plan_programs;
+        RecordSet &config = app_.plans.plan_config;
+        programs.moveFirst();
+        config.moveFirst();
+        mostra_record_realtime();
+        programs.moveFirst();
+        config.moveFirst();
+    } catch (const DbError &) {
+        // The plan cannot be opened: the window keeps what it shows.
+    }
+}
+
+void realtime::mostra_record_realtime()
+{
+    const RecordSet &programs = app_.plans.plan_programs;
+    const RecordSet &config = app_.plans.plan_config;
+    try {
+        if (programs.bof() || programs.eof() || !monitored(programs))
+            return;
+    } catch (const DbError &) {
+        return;
+    }
+
+    // Each field goes into its control in turn; the first one that cannot be shown ends the
+    // loading there and the controls after it keep what they held.
+    try {
+        prog_num->setText(trim_spaces(field_text(programs, QStringLiteral("pg_num"))));
+        loading_controls = true;
+
+        // The option's Click reads the frequency back; fsat is overwritten just after.
+        if (readable(programs, QStringLiteral("loc_osc")).toBool())
+            locopt[0]->select();
+        else
+            locopt[1]->select();
+        fsat->setText(field_text(programs, QStringLiteral("frequenza")));
+
+        const int oscillator = field_int(programs, QStringLiteral("loc_osc0"));
+        if (oscillator == 0)
+            ol_freq->setText(field_text(config, QStringLiteral("loc_osc1")));
+        else if (oscillator == 1)
+            ol_freq->setText(field_text(config, QStringLiteral("loc_osc2")));
+
+        select_list_index(satlnb_state, field_int(programs, QStringLiteral("lnb_volt")));
+        select_list_index(k22_state, field_int(programs, QStringLiteral("K22")));
+
+        const int digital = field_int(programs, QStringLiteral("sat_ad"));
+        if (digital == 0)
+            analogmode();
+        else if (digital == 1)
+            digitalmode();
+
+        srqpsk_txt->setText(field_text(programs, QStringLiteral("qpsk_symbolrate")));
+        loading_controls = false;
+
+        const QString levMin = field_text(programs, QStringLiteral("lev_min"));
+        lev_mina->setText(levMin);
+        lev_mind->setText(levMin);
+        const QString levMax = field_text(programs, QStringLiteral("lev_max"));
+        lev_maxa->setText(levMax);
+        lev_maxd->setText(levMax);
+        const QString cnMin = field_text(programs, QStringLiteral("noise_min"));
+        cn_mina->setText(cnMin);
+        cn_mind->setText(cnMin);
+        const QString cnMax = field_text(programs, QStringLiteral("noise_max"));
+        cn_maxa->setText(cnMax);
+        cn_maxd->setText(cnMax);
+        chber_mind->setText(field_text(programs, QStringLiteral("chber_min")));
+        chber_maxd->setText(field_text(programs, QStringLiteral("chber_max")));
+        mer_mind->setText(field_text(programs, QStringLiteral("mer_min")));
+        mer_maxd->setText(field_text(programs, QStringLiteral("mer_max")));
+    } catch (const DbError &) {
+        loading_controls = false;
+    } catch (const UnshowableField &) {
+        loading_controls = false;
+    }
+}
+
+bool realtime::acq_multi()
+{
+    RecordSet &programs = app_.plans.plan_programs;
+    try {
+        {
+            const MutedCommands muted(link_);
+            if (programs.eof()) {
+                // The run is over: the next one starts from the first program.
+                programs.moveFirst();
+                acq_busy = false;
+                return false;
+            }
+            if (!monitored(programs)) {
+                programs.moveNext();
+                if (programs.eof()) {
+                    programs.moveFirst();
+                    acq_busy = false;
+                    return false;
+                }
+            }
+            mostra_record_realtime();
+        }
+        if (monitored(programs)) {
+            measure();
+            storemeas();
+        }
+        programs.moveNext();
+        return true;
+    } catch (const DbError &) {
+        // The plan can no longer be read: end the run rather than tick on over it.
+        acq_busy = false;
+        return false;
+    }
+}
+
+void realtime::Timer2_Timer()
+{
+    time_state->setColour(lamp_colour::red);
+    Timer2->stop();
+    if (acq_multi())
+        Timer2->start();
+}
+
+void realtime::cmdstart_Click()
+{
+    const bool starting = !Timer1->isActive();
+    if (acq_mode == 2) {
+        try {
+            app_.plans.plan_programs.moveFirst();
+        } catch (const DbError &) {
+            // No plan open yet: a timed cycle then finds the plan's end at once.
+        }
+    }
+    if (starting) {
+        Timer1->start();
+        cmdstart->setText(QStringLiteral("&Stop"));
+    } else {
+        Timer1->stop();
+        cmdstart->setText(QStringLiteral("&Start"));
+    }
+    time_state->setColour(lamp_colour::grey);
+}
+
+void realtime::time_delay_Click()
+{
+    const int i = time_delay->listIndex();
+    if (i >= 0 && i < int(intervalSeconds.size()))
+        timer_countdown = intervalSeconds[size_t(i)];
+}
+
+void realtime::Timer1_Timer()
+{
+    // The countdown holds while an acquisition or a plan run is in progress, so the next cycle
+    // is counted from the end of this one.
+    if (acq_busy)
+        return;
+    timer_countdown -= 1;
+    if (timer_countdown > 0)
+        return;
+
+    time_state->setColour(lamp_colour::red);
+    if (acq_mode == 1) {
+        acq_busy = false;
+        measure();
+        storemeas();
+    } else if (acq_mode == 2) {
+        try {
+            app_.plans.plan_programs.moveFirst();
+        } catch (const DbError &) {
+            // No plan open: the run's first tick ends it.
+        }
+        acq_busy = true;
+        Timer2->start();
+    }
+    time_state->setColour(lamp_colour::green);
+    time_delay_Click();
+}
+
+void realtime::Timer3_Timer()
+{
+    time_act->setText(app_.clock.now().toString(QStringLiteral("dd/MM HH:mm:ss")));
+}
+
+} // namespace zt7

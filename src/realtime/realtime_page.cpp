@@ -1,0 +1,215 @@
+// The measurement page, the log file, printing and the key filters of the alarm limit fields.
+
+#include "realtime/realtime.h"
+
+#include "link/clock.h"
+#include "link/modulo1.h"
+#include "realtime/measure_rules.h"
+#include "realtime/measurement_page.h"
+#include "shell/app_context.h"
+#include "shell/dialogs.h"
+#include "shell/printer.h"
+#include "shell/twips.h"
+
+#include <QFile>
+#include <QPalette>
+#include <QTextStream>
+
+namespace zt7 {
+
+namespace {
+
+const QString log_filter = QStringLiteral("(*.log)|*.log");
+constexpr int log_name_message = 2; // "Filename Error."
+
+} // namespace
+
+MeasurementPage &realtime::page_model()
+{
+    if (!page_) {
+        page_ = new MeasurementPage(this);
+        measgrid->setModel(page_);
+    }
+    return *page_;
+}
+
+bool realtime::alarm_activestate(bool &stato)
+{
+    stato = false;
+    for (const CheckBox *box : alarm_stated)
+        if (box->value() == 1)
+            stato = true;
+    for (const CheckBox *box : alarm_statea)
+        if (box->value() == 1)
+            stato = true;
+    return stato;
+}
+
+void realtime::storemeas()
+{
+    if (!link_.port_connected)
+        return;
+    bool measuring = false;
+    if (!measure_activestate(measuring))
+        return;
+
+    bool alarms = false;
+    const QString status = row_status(alarm_activestate(alarms), alarm_raised);
+    const QDateTime now = app_.clock.now();
+    const PassTexts texts{fsat->text(),     ol_freq->text(),   leva->text(),
+                          dcplev->text(),   bercomune->text(), pvbercomune->text(),
+                          cfcomune->text(), mercomune->text(), rucomune->text()};
+    const QStringList cells = measurement_row(signal_mode, now.toString(QStringLiteral("dd/MM/yy")),
+                                              now.toString(QStringLiteral("HH:mm:ss")), texts, status);
+
+    MeasurementPage &page = page_model();
+    const int target = page.pageRows() - 1;
+    if (page.appendRow(cells)) {
+        page.setCurrentRow(target);
+        measgrid->scrollToBottom();
+    } else {
+        tell_page_full(); // the row still goes to the log
+    }
+
+    if (log_open)
+        append_log_line(log_line(cells, field_sep));
+}
+
+void realtime::append_log_line(const QString &line)
+{
+    // The file is opened and closed for every row, so nothing is lost if the program ends.
+    QFile file(log_file);
+    const QByteArray bytes = line.toUtf8();
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    written = written && file.write(bytes) == bytes.size();
+    if (file.isOpen()) {
+        file.close();
+        written = written && file.error() == QFileDevice::NoError;
+    }
+
+    if (written) {
+        file_name->setPalette(QPalette()); // back to the window's colours
+        return;
+    }
+    // The row stays on the page, but the operator must know the log misses it: the name turns
+    // red, and the box comes once per opening of the log, not at every row of a timed run.
+    QPalette red = file_name->palette();
+    red.setColor(QPalette::WindowText, lamp_colour::red);
+    file_name->setPalette(red);
+    if (!log_error_told) {
+        log_error_told = true;
+        app_.dialogs.messageBox(app_.message(log_name_message), QStringLiteral("Error"), MsgButtons::Ok,
+                                MsgIcon::Exclamation);
+    }
+}
+
+void realtime::tell_page_full()
+{
+    if (page_full_told)
+        return;
+    page_full_told = true;
+    const QString text =
+        app_.language == 4
+            ? QStringLiteral(
+                  "La pagina misure e' piena (32767 righe): le nuove misure non vi sono mostrate. "
+                  "Il file di log aperto le riceve comunque; cancellare la pagina per mostrarle di nuovo.")
+            : QStringLiteral(
+                  "The measurement page is full (32767 rows): new measurements are not shown on it. "
+                  "An open log file still receives them; clear the page to show them again.");
+    app_.dialogs.messageBox(text, QStringLiteral("Measurement page"), MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+void realtime::intestazione_file()
+{
+    MeasurementPage &page = page_model();
+    page.setTitles(page_titles());
+    page.clear();
+    page.setCurrentRow(1);
+    page_full_told = false;
+    for (int c = 1; c < MeasurementPage::Columns; ++c)
+        measgrid->setColumnWidth(c, twips(750));
+}
+
+void realtime::clear_page()
+{
+    MeasurementPage &page = page_model();
+    page.clear();
+    page.setCurrentRow(0);
+    page_full_told = false;
+}
+
+void realtime::show_log_state()
+{
+    barracomandi->setTooltip(1, log_open ? QStringLiteral("Close file") : QStringLiteral("Open file"));
+    file_name->setText(log_file);
+    file_label->setVisible(log_open);
+    file_name->setVisible(log_open);
+}
+
+void realtime::datamenagment()
+{
+    if (log_open) {
+        // The file is not held open between rows: closing the log only stops the writing.
+        log_open = false;
+        show_log_state();
+        return;
+    }
+    QString chosen = log_file;
+    if (!app_.dialogs.openFile(log_filter, chosen))
+        return;
+    log_file = chosen;
+    log_open = true;
+    log_error_told = false;
+    file_name->setPalette(QPalette());
+    show_log_state();
+    load_log_file(chosen);
+}
+
+void realtime::load_log_file(const QString &fileName)
+{
+    QFile file(fileName);
+    // A new name typed into the dialog: nothing to load, the first stored row creates the file.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&file);
+    QStringList lines;
+    while (!in.atEnd())
+        lines.append(in.readLine());
+    file.close();
+
+    // A line with more fields than the page has columns ends the loading; the rows before it stay.
+    const QVector<QStringList> rows = log_rows(lines);
+    MeasurementPage &page = page_model();
+    page_full_told = false;
+    const int taken = page.loadRows(rows);
+    page.setCurrentRow(taken + 1);
+    measgrid->scrollToBottom();
+    if (taken < rows.size())
+        tell_page_full();
+}
+
+void realtime::createdoc()
+{
+    MeasurementPage &page = page_model();
+    Printer &printer = app_.printer;
+    printer.printLine(QString());
+    printer.printLine(QString());
+    const QString tab(QLatin1Char('\t'));
+    for (int r = 0; r < page.pageRows(); ++r)
+        printer.printLine(tab + page.rowTexts(r).join(tab));
+    if (!printer.endJob())
+        app_.dialogs.messageBox(printer.errorText(), QStringLiteral("Error"), MsgButtons::Ok,
+                                MsgIcon::Exclamation);
+}
+
+void realtime::limit_KeyPress(TextBox *field, int &key)
+{
+    QString extra;
+    if (field == lev_mina || field == lev_mind || field == mer_mind || field == mer_maxd)
+        extra = QStringLiteral("-");
+    else if (field == chber_mind || field == chber_maxd)
+        extra = QStringLiteral("eE-");
+    key = filter_limit_key(key, extra);
+}
+
+} // namespace zt7

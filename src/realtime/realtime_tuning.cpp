@@ -1,0 +1,338 @@
+// The tuning panel of the Real Time window (frequency, oscillator, LNB supply, 22 kHz tone,
+// symbol rate, bandwidth, level unit), the DiSEqC panel and the dish positioner. Each operator
+// action sends its commands at once; the controls are the only record of what the instrument
+// was told.
+//
+// While loading_controls is set (the window filling its own controls) the list, option and menu
+// handlers send no tuning command; the entry boxes' Enter handlers always send, because the
+// measurement pass calls them to re-send the tuned values.
+
+#include "realtime/realtime.h"
+
+#include "link/diseqc_commands.h"
+#include "link/formats.h"
+#include "link/modulo1.h"
+#include "realtime/realtime_rules.h"
+#include "shell/app_context.h"
+#include "shell/lamp.h"
+#include "shell/twips.h"
+
+#include <QPalette>
+
+namespace zt7 {
+
+namespace {
+
+constexpr int Enter = 13;
+
+} // namespace
+
+rt::FrequencyBand realtime::current_band() const
+{
+    // The range follows the LO in the box, whether or not it was confirmed with Enter.
+    return rt::frequency_band(locopt[0]->isChecked(), text_value(ol_freq->text()));
+}
+
+// ---- tuning
+
+void realtime::fsat_KeyPress(int &key)
+{
+    if (key != Enter)
+        return;
+    fsat->setText(rt::clamp_frequency(fsat->text(), current_band()));
+    send(QStringLiteral("FREQ") + QStringLiteral(" ") + fsat->text());
+}
+
+void realtime::noise_freq_KeyPress(int &key)
+{
+    // The noise frequency is only tuned by the noise readings of a pass, so Enter just brings it
+    // into the band of the oscillator in use; the pass calls this again before using it.
+    if (key != Enter)
+        return;
+    noise_freq->setText(rt::clamp_frequency(noise_freq->text(), current_band()));
+}
+
+void realtime::ol_freq_KeyPress(int &key)
+{
+    if (key != Enter)
+        return;
+    ol_freq->setText(rt::clamp_oscillator(ol_freq->text()));
+    send(QStringLiteral("LOCOSC") + QStringLiteral("01")
+         + format_pattern(text_value(ol_freq->text()), QStringLiteral("00000")));
+    send(QStringLiteral("LOCOSC") + QStringLiteral("01"));
+    // The frequency may lie outside the new oscillator's band: check it and tune it again.
+    int enter = Enter;
+    fsat_KeyPress(enter);
+}
+
+void realtime::locopt_Click(int index)
+{
+    if (!loading_controls) {
+        if (index == 0) {
+            ol_freq->setEnabled(false);
+            send(QStringLiteral("LOCOSC") + QStringLiteral(" 00"));
+        } else {
+            ol_freq->setEnabled(true);
+            send(QStringLiteral("LOCOSC") + QStringLiteral(" 1 A")
+                 + format_pattern(text_value(ol_freq->text()), QStringLiteral(" 00000")));
+            send(QStringLiteral("LOCOSC") + QStringLiteral(" 1 A"));
+        }
+    }
+    // The instrument tells which frequency it is on now. Without an answer (link down, commands
+    // muted) reply_text belongs to an older command, so the box keeps its frequency.
+    send(QStringLiteral("FREQ") + QStringLiteral("?"));
+    if (link_.last_exchange_done())
+        fsat->setText(link_.reply_text);
+}
+
+void realtime::satlnb_state_Click()
+{
+    if (loading_controls)
+        return;
+    switch (satlnb_state->listIndex()) {
+    case 0:
+        send(QStringLiteral("LNB") + QStringLiteral(" 00"));
+        break;
+    case 1:
+        send(QStringLiteral("LNVOLT") + QStringLiteral(" 13"));
+        send(QStringLiteral("LNB") + QStringLiteral(" 01"));
+        break;
+    case 2:
+        send(QStringLiteral("LNVOLT") + QStringLiteral(" 18"));
+        send(QStringLiteral("LNB") + QStringLiteral(" 01"));
+        break;
+    default:
+        break;
+    }
+}
+
+void realtime::satlnb_state_KeyPress(int &key)
+{
+    // The supply changes only by choosing an item, never by typing.
+    key = 0;
+}
+
+void realtime::k22_state_Click()
+{
+    if (loading_controls)
+        return;
+    switch (k22_state->listIndex()) {
+    case 0: // "ON"
+        send(QStringLiteral("TONE22K") + QStringLiteral(" 01"));
+        break;
+    case 1: // "OFF"
+        send(QStringLiteral("TONE22K") + QStringLiteral(" 00"));
+        break;
+    default:
+        break;
+    }
+}
+
+void realtime::srqpsk_txt_KeyPress(int &key)
+{
+    if (key != Enter)
+        return;
+    srqpsk_txt->setText(rt::clamp_symbol_rate(srqpsk_txt->text()));
+    send(QStringLiteral("SYMBRATEQPSK") + QStringLiteral(" ") + srqpsk_txt->text());
+}
+
+void realtime::chbws_KeyPress(int &key)
+{
+    if (key != Enter)
+        return;
+    chbws->setText(rt::clamp_bandwidth(chbws->text()));
+    send(QStringLiteral("CHBW") + QStringLiteral(" ") + chbws->text());
+}
+
+void realtime::cmdlev_Click(int index)
+{
+    // Only dBuV, dBmV and dBm exist. Any other index (an odd reply to the unit query at opening)
+    // is taken as 0, dBuV, so that the menu, the instrument and level_unit always agree.
+    const int unit = rt::unit_index(index);
+    for (QAction *item : cmdlev)
+        item->setChecked(false);
+    cmdlev[unit]->setChecked(true);
+    if (!loading_controls)
+        send(QStringLiteral("UNIT") + format_pattern(unit, QStringLiteral(" 00")));
+    app_.level_unit = unit;
+}
+
+void realtime::analogmode()
+{
+    signal_mode = 2;
+    satdigmea->hide();
+    analogresults->show();
+    digitalresults->hide();
+}
+
+void realtime::digitalmode()
+{
+    satdigmea->show();
+    signal_mode = 3;
+    for (QWidget *w : std::initializer_list<QWidget *>{bercomune, meas_stated[3], pvbercomune, meas_stated[4], cfcomune,
+                                                        meas_stated[5], mercomune, meas_stated[6]})
+        w->setEnabled(true);
+    rucomune->setEnabled(false);
+    meas_stated[7]->setEnabled(false);
+    if (!link_.mute_commands)
+        configurazione_prmt();
+    digitalresults->show();
+    analogresults->hide();
+}
+
+void realtime::configurazione_prmt()
+{
+    starteast_s_Click();
+    refresh();
+    startwest_s_Click();
+    refresh();
+
+    send(QStringLiteral("TONE22K") + QStringLiteral(" 00"));
+    k22_state->setListIndex(1);
+
+    send(QStringLiteral("SYMBRATEQPSK") + QStringLiteral("?"));
+    // Without an answer reply_text is an older command's: the box keeps its rate.
+    if (link_.last_exchange_done())
+        srqpsk_txt->setText(trim_spaces(link_.reply_text));
+}
+
+// ---- DiSEqC panel
+
+void realtime::add_diseqc_command()
+{
+    // List position equals the instrument's entry index, so the two equal blocks of positioner
+    // texts (37-52 and 53-68) stay two sets of entries.
+    diseqc_cmd->clear();
+    diseqc_cmd->addItems(diseqc_command_texts());
+    diseqc_cmd->setCurrentIndex(-1);
+}
+
+void realtime::diseqc_cmd_Click()
+{
+    const int index = diseqc_cmd->listIndex();
+    if (index < 0)
+        return;
+    send(diseqc_command(index));
+}
+
+void realtime::dsqopt_Click(int index)
+{
+    set_diseqc_layout(index == 0 ? DiseqcLayout::Protocol11 : DiseqcLayout::Protocol12);
+}
+
+void realtime::diseqc_MouseMove()
+{
+    if (dsqopt[0]->isChecked())
+        set_diseqc_layout(DiseqcLayout::Protocol11);
+    else if (dsqopt[1]->isChecked())
+        set_diseqc_layout(DiseqcLayout::Protocol12);
+}
+
+void realtime::sat_opt_MouseMove() { set_diseqc_layout(DiseqcLayout::Closed); }
+
+void realtime::set_diseqc_layout(DiseqcLayout layout)
+{
+    struct Sizes
+    {
+        int diseqcWidth, diseqcHeight;
+        bool commands, motor;
+        int satWidth, satHeight;
+    };
+    Sizes s{1395, 735, false, false, 4215, 3015};
+    if (layout == DiseqcLayout::Protocol11)
+        s = {3680, 975, true, false, 5775, 3015};
+    else if (layout == DiseqcLayout::Protocol12)
+        s = {3680, 4150, false, true, 5775, 5500};
+
+    resizeTwips(diseqc, s.diseqcWidth, s.diseqcHeight);
+    dsq11opt->setVisible(s.commands);
+    dsq12opt->setVisible(s.motor);
+    resizeTwips(sat_opt, s.satWidth, s.satHeight);
+    diseqcLayout_ = layout;
+}
+
+// ---- positioner
+
+namespace {
+
+// Enter in a position or drive box corrects it to 01..99; nothing is sent.
+void correct_position_box(TextBox *box, int key)
+{
+    if (key == Enter)
+        box->setText(rt::clamp_position(box->text()));
+}
+
+} // namespace
+
+void realtime::storesat_KeyPress(int &key) { correct_position_box(storesat, key); }
+void realtime::recallsat_KeyPress(int &key) { correct_position_box(recallsat, key); }
+void realtime::starteast_s_KeyPress(int &key) { correct_position_box(starteast_s, key); }
+void realtime::starteast_t_KeyPress(int &key) { correct_position_box(starteast_t, key); }
+void realtime::startwest_s_KeyPress(int &key) { correct_position_box(startwest_s, key); }
+void realtime::startwest_t_KeyPress(int &key) { correct_position_box(startwest_t, key); }
+
+void realtime::set_drive_boxes(TextBox *active, TextBox *other)
+{
+    const auto paint = [](TextBox *box, const QColor &colour) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, colour);
+        box->setPalette(p);
+    };
+    paint(active, lamp_colour::red);
+    paint(other, lamp_colour::green);
+}
+
+void realtime::starteast_s_Click()
+{
+    set_drive_boxes(starteast_s, starteast_t);
+    east_mode_t = false;
+}
+
+void realtime::starteast_t_Click()
+{
+    set_drive_boxes(starteast_t, starteast_s);
+    east_mode_t = true;
+}
+
+void realtime::startwest_s_Click()
+{
+    set_drive_boxes(startwest_s, startwest_t);
+    west_mode_t = false;
+}
+
+void realtime::startwest_t_Click()
+{
+    set_drive_boxes(startwest_t, startwest_s);
+    west_mode_t = true;
+}
+
+void realtime::dsqmtr_Click(int index)
+{
+    // A box value is corrected as Enter would before it is used, so that nothing outside 01..99
+    // reaches the motor.
+    TextBox *box = nullptr;
+    bool sActive = true;
+    switch (index) {
+    case 6:
+        box = storesat;
+        break;
+    case 7:
+        box = recallsat;
+        break;
+    case 8:
+        box = east_mode_t ? starteast_t : starteast_s;
+        sActive = !east_mode_t;
+        break;
+    case 9:
+        box = west_mode_t ? startwest_t : startwest_s;
+        sActive = !west_mode_t;
+        break;
+    default:
+        break;
+    }
+    if (box)
+        correct_position_box(box, Enter);
+    send(rt::positioner_command(index, box ? box->text() : QString(), sActive));
+}
+
+} // namespace zt7

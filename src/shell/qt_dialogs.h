@@ -1,0 +1,34 @@
+#pragma once
+// The dialogs as the operator sees them: Qt message boxes, the input dialog, the file dialogs
+// and the system beep.
+
+#include "shell/dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace zt7 {
+
+// "(*.log)|*.log" (description, bar, pattern, possibly several pairs) as Qt writes a file
+// filter: "(*.log)". A description that does not show its pattern gets it in brackets, and
+// several pairs are joined with ";;".
+QString qtFileFilter(const QString &barFilter);
+
+class QtDialogs final : public Dialogs
+{
+public:
+    // The dialogs are modal to parent (the main window) and centred on it.
+    explicit QtDialogs(QWidget *parent = nullptr) : parent_(parent) {}
+
+    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons = MsgButtons::Ok,
+                         MsgIcon icon = MsgIcon::None) override;
+    QString inputBox(const QString &prompt, const QString &title, const QString &proposed) override;
+    bool openFile(const QString &filter, QString &fileName) override;
+    bool saveFile(const QString &filter, QString &fileName) override;
+    void beep() override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+} // namespace zt7

@@ -1,0 +1,110 @@
+#include "shell/qt_printer.h"
+
+#include "shell/dialogs.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <utility>
+
+namespace zt7 {
+
+namespace {
+
+// A fixed pitch keeps the columns of the measurement page and of the logger listing aligned,
+// so TABs are set every eight characters here rather than left to the font.
+QString expandTabs(const QString &line)
+{
+    if (!line.contains(QLatin1Char('\t')))
+        return line;
+    QString out;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\t'))
+            out += QString(8 - out.size() % 8, QLatin1Char(' '));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QPrinterInfo chosenPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!info.isNull())
+        return info;
+    const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+    return all.isEmpty() ? QPrinterInfo() : all.first();
+}
+
+} // namespace
+
+void QtPrinter::printLine(const QString &line)
+{
+    lines_ << line;
+}
+
+bool QtPrinter::endJob()
+{
+    error_.clear();
+    const QStringList lines = std::exchange(lines_, {});
+    if (lines.isEmpty())
+        return true; // an empty job leaves no page behind
+    const QPrinterInfo info = chosenPrinter();
+    if (!info.isNull()) {
+        QPrinter printer(info, QPrinter::HighResolution);
+        return paint(printer, info.printerName(), lines);
+    }
+
+    QString fileName;
+    if (!dialogs_.saveFile(QStringLiteral("(*.pdf)|*.pdf"), fileName) || fileName.isEmpty()) {
+        error_ = QStringLiteral("No printer is installed and no PDF file was chosen: nothing was printed.");
+        return false;
+    }
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1String(".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    return paint(printer, fileName, lines);
+}
+
+bool QtPrinter::paint(QPrinter &printer, const QString &target, const QStringList &lines)
+{
+    printer.setDocName(QStringLiteral("ZT7"));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        error_ = QStringLiteral("Printing on %1 could not start.").arg(target);
+        return false;
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(10);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, &printer);
+    const qreal step = metrics.lineSpacing();
+    const qreal pageHeight = printer.height(); // the printable area, in device pixels
+    qreal y = 0;
+    bool ok = true;
+    for (const QString &line : lines) {
+        if (y > 0 && y + step > pageHeight) {
+            if (!printer.newPage()) {
+                ok = false;
+                break;
+            }
+            y = 0;
+        }
+        painter.drawText(QPointF(0, y + metrics.ascent()), expandTabs(line));
+        y += step;
+    }
+    if (!painter.end() || !ok) {
+        error_ = QStringLiteral("Printing on %1 failed.").arg(target);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zt7

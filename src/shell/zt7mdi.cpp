@@ -1,0 +1,416 @@
+#include "shell/zt7mdi.h"
+
+#include "link/form.h"
+#include "link/serial_port_service.h"
+#include "shell/app_context.h"
+#include "shell/db_schema.h"
+#include "shell/dialogs.h"
+#include "shell/keyed_toolbar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+
+namespace zt7 {
+
+namespace {
+
+const QString frameTitle = QStringLiteral("QEV ZT7_03 REMOTE CONTROL");
+const QString locatorKey = QStringLiteral("asl");
+const QColor red{255, 0, 0};
+
+// The size the frame asks for on a roomy screen; a smaller screen gets a smaller frame.
+constexpr QSize preferredFrameSize{1200, 860};
+// Room left around the frame for its title bar and border and the desktop's panels.
+constexpr QSize decorationRoom{32, 64};
+
+// The progress bar is painted at most this often while an exchange runs: the eye cannot follow
+// faster, and each paint would stretch the pause between two characters on the line.
+constexpr qint64 barPaintIntervalMs = 40;
+
+} // namespace
+
+ZT7MDI::ZT7MDI(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("ZT7MDI"));
+    setWindowTitle(frameTitle);
+
+    mdi = new QMdiArea(this);
+    mdi->setObjectName(QStringLiteral("mdi"));
+    // A child larger than the area is scrolled, not cut.
+    mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi);
+    connect(mdi, &QMdiArea::subWindowActivated, this, &ZT7MDI::onSubWindowActivated);
+
+    buildToolbar();
+    buildMenu();
+    buildStatusStrip();
+    fitToScreen();
+}
+
+ZT7MDI::~ZT7MDI()
+{
+    if (busy_)
+        QApplication::restoreOverrideCursor();
+}
+
+void ZT7MDI::buildToolbar()
+{
+    barracomandi = new KeyedToolBar(this);
+    barracomandi->setObjectName(QStringLiteral("barracomandi"));
+    addToolBar(Qt::TopToolBarArea, barracomandi);
+
+    struct Button
+    {
+        const char *key;
+        const char *tooltip;
+        QStyle::StandardPixmap icon;
+    };
+    static constexpr Button buttons[] = {
+        {"program", "Plan Setup", QStyle::SP_FileDialogDetailedView},
+        {"download", "Download Data Logged", QStyle::SP_ArrowDown},
+        {"realtime", "Real Time Function Mode", QStyle::SP_MediaPlay},
+        {"asl", "Automatic Satellite Locator", QStyle::SP_FileDialogListView},
+        {"configurazione", "Configuration", QStyle::SP_ComputerIcon},
+        {"setport", "RS232 Port Selection", QStyle::SP_DriveNetIcon},
+    };
+    for (const Button &b : buttons)
+        barracomandi->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.tooltip),
+                                style()->standardIcon(b.icon));
+    connect(barracomandi, &KeyedToolBar::buttonClick, this,
+            [this](const QString &key, int) { barracomandi_ButtonClick(key); });
+}
+
+void ZT7MDI::buildMenu()
+{
+    cmdmenu = menuBar()->addMenu(QStringLiteral("Menu"));
+    cmdlanguage = cmdmenu->addMenu(QStringLiteral("&Language"));
+    cmdinglese = cmdlanguage->addAction(QStringLiteral("&English"));
+    cmdinglese->setObjectName(QStringLiteral("cmdinglese"));
+    cmdinglese->setCheckable(true);
+    cmditaliano = cmdlanguage->addAction(QStringLiteral("&Italiano"));
+    cmditaliano->setObjectName(QStringLiteral("cmditaliano"));
+    cmditaliano->setCheckable(true);
+    cmdexit = cmdmenu->addAction(QStringLiteral("&Exit"));
+    cmdexit->setObjectName(QStringLiteral("cmdexit"));
+
+    // A checkable entry toggles itself before triggered() arrives; the handlers then set both
+    // ticks, so choosing the language already ticked leaves it ticked.
+    connect(cmdinglese, &QAction::triggered, this, &ZT7MDI::cmdinglese_Click);
+    connect(cmditaliano, &QAction::triggered, this, &ZT7MDI::cmditaliano_Click);
+    connect(cmdexit, &QAction::triggered, this, &ZT7MDI::cmdexit_Click);
+}
+
+void ZT7MDI::buildStatusStrip()
+{
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    auto *row = new QHBoxLayout(Picture1);
+    row->setContentsMargins(4, 0, 4, 0);
+
+    port_state = new QLabel(Picture1);
+    port_state->setObjectName(QStringLiteral("port_state"));
+    QPalette p = port_state->palette();
+    p.setColor(QPalette::WindowText, red);
+    port_state->setPalette(p);
+    row->addWidget(port_state, 1);
+
+    pbar1 = new QProgressBar(Picture1);
+    pbar1->setObjectName(QStringLiteral("pbar1"));
+    pbar1->setRange(0, 100);
+    pbar1->setValue(0);
+    pbar1->setTextVisible(false);
+    pbar1->setFixedWidth(200);
+    pbar1->hide(); // the first exchange shows it
+    row->addWidget(pbar1);
+
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addPermanentWidget(Picture1, 1);
+}
+
+void ZT7MDI::fitToScreen()
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) {
+        resize(preferredFrameSize);
+        return;
+    }
+    const QRect room = s->availableGeometry();
+    resize(preferredFrameSize.boundedTo(room.size() - decorationRoom));
+    move(room.center() - QPoint(width() / 2, height() / 2));
+}
+
+bool ZT7MDI::MDIForm_Load(AppContext &ctx, SerialPortService &seriale)
+{
+    ctx_ = &ctx;
+
+    QString path = QDir::currentPath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    ctx.app_path = path;
+
+    const QString dbFile = path + QLatin1String(databaseFileName);
+    try {
+        db_ = Database::open(dbFile);
+        ctx.db = db_.get();
+        ctx.plans.program_table = db_->openTable(QStringLiteral("programmi"));
+        configurazione_ = db_->openTable(QStringLiteral("configurazione"));
+        ctx.plans.plan_list = db_->openTable(QStringLiteral("gruppo"));
+        ctx.asl_set = db_->openTable(QStringLiteral("asl"));
+    } catch (const DbError &e) {
+        ctx.plans = PlanSets{};
+        ctx.asl_set = RecordSet();
+        configurazione_ = RecordSet();
+        ctx.db = nullptr;
+        db_.reset();
+        QString text = e.message();
+        if (!text.contains(dbFile))
+            text = dbFile + QLatin1String(": ") + text;
+        ctx.dialogs.messageBox(text, QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Stop);
+        return false;
+    }
+
+    cmdinglese->setChecked(true);
+    cmditaliano_Click();
+
+    // Only the line settings: the port number comes from the port window, and the port is
+    // opened for each exchange, never here.
+    seriale.setSettings(QStringLiteral("38400,n,8,2"));
+
+    ctx.messages.load_messages();
+    return true;
+}
+
+void ZT7MDI::registerWindow(const QString &key, FormFactory factory)
+{
+    factories_[key] = std::move(factory);
+}
+
+Form *ZT7MDI::openForm(const QString &key) const
+{
+    const auto it = children_.find(key);
+    if (it == children_.end())
+        return nullptr;
+    const Child &c = it->second;
+    // A closed frame is hidden at once and destroyed later; it no longer counts as open.
+    if (!c.frame || !c.form || c.frame->isHidden() || !c.form->isLoaded())
+        return nullptr;
+    return c.form;
+}
+
+void ZT7MDI::barracomandi_ButtonClick(const QString &key)
+{
+    if (openForm(key)) {
+        bringToFront(children_[key].frame);
+        return;
+    }
+    const auto factory = factories_.find(key);
+    if (factory == factories_.end())
+        return;
+
+    auto *frame = new QMdiSubWindow(mdi);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    mdi->addSubWindow(frame);
+    Form *form = factory->second(frame);
+    if (!form) {
+        delete frame;
+        return;
+    }
+    const QSize formSize = form->size();
+    frame->setWidget(form);
+    // Shown with its frame, not before: a closed form is hidden, which is how a window that
+    // closes itself while it loads is noticed below.
+    form->show();
+    fitFrameToForm(frame, formSize);
+    children_[key] = {frame, form};
+
+    QPointer<Form> alive(form);
+    form->Form_Load();
+    if (!alive || !children_[key].frame || form->isHidden()) {
+        children_.erase(key);
+        return;
+    }
+    form->markLoaded();
+    frame->show();
+    mdi->setActiveSubWindow(frame);
+    frame->raise();
+    // Its first activation belongs right after the load, once, whether or not showNow() during
+    // the load already made it the active window.
+    if (lastActivated_ != frame) {
+        lastActivated_ = frame;
+        form->Form_Activate();
+    }
+}
+
+void ZT7MDI::fitFrameToForm(QMdiSubWindow *frame, const QSize &formSize)
+{
+    // The windows are laid out at fixed places and set their own size; the frame takes that
+    // size plus its title bar and border rather than the size hint of a layout they lack.
+    frame->ensurePolished();
+    const QMargins m = frame->contentsMargins();
+    const QSize withFrame = formSize.grownBy(m);
+    frame->resize(withFrame.expandedTo(frame->minimumSizeHint()));
+}
+
+void ZT7MDI::bringToFront(QMdiSubWindow *frame)
+{
+    if (frame->isMinimized())
+        frame->showNormal();
+    mdi->setActiveSubWindow(frame);
+    frame->raise();
+}
+
+void ZT7MDI::onSubWindowActivated(QMdiSubWindow *frame)
+{
+    // nullptr comes when the whole program loses the focus; coming back to the same window is
+    // no change of window.
+    if (!frame || frame == lastActivated_)
+        return;
+    auto *form = qobject_cast<Form *>(frame->widget());
+    if (!form || !form->isLoaded())
+        return; // still in its Form_Load: its first activation follows the load
+    lastActivated_ = frame;
+    form->Form_Activate();
+}
+
+void ZT7MDI::unloadAll()
+{
+    mdi->closeAllSubWindows();
+    const QList<QMdiSubWindow *> frames = mdi->subWindowList();
+    for (QMdiSubWindow *frame : frames)
+        delete frame;
+    children_.clear();
+}
+
+void ZT7MDI::closeEvent(QCloseEvent *event)
+{
+    mdi->closeAllSubWindows();
+    const QList<QMdiSubWindow *> frames = mdi->subWindowList();
+    for (const QMdiSubWindow *frame : frames) {
+        if (!frame->isHidden()) {
+            event->ignore(); // a child refused to close: so does the frame
+            return;
+        }
+    }
+    event->accept();
+}
+
+void ZT7MDI::cmdinglese_Click()
+{
+    if (ctx_)
+        ctx_->language = 0;
+    cmdinglese->setChecked(true);
+    cmditaliano->setChecked(false);
+}
+
+void ZT7MDI::cmditaliano_Click()
+{
+    if (ctx_)
+        ctx_->language = 4;
+    cmditaliano->setChecked(true);
+    cmdinglese->setChecked(false);
+}
+
+void ZT7MDI::cmdexit_Click()
+{
+    close();
+}
+
+void ZT7MDI::showProgress()
+{
+    pbar1->show();
+}
+
+int ZT7MDI::progressValue() const
+{
+    return pbar1->value();
+}
+
+int ZT7MDI::progressMaximum() const
+{
+    return pbar1->maximum();
+}
+
+void ZT7MDI::setProgressValue(int value)
+{
+    pbar1->setValue(value);
+    // No event loop runs during an exchange, so the bar is painted here or not at all.
+    if (!pbar1->isVisible())
+        return;
+    if (value == 0 || !barPainted_.isValid() || barPainted_.elapsed() >= barPaintIntervalMs) {
+        pbar1->repaint();
+        barPainted_.start();
+    }
+}
+
+void ZT7MDI::setBusyPointer(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void ZT7MDI::setPortState(const QString &caption, const QColor &colour)
+{
+    port_state->setText(caption);
+    QPalette p = port_state->palette();
+    p.setColor(QPalette::WindowText, colour);
+    port_state->setPalette(p);
+    if (port_state->isVisible())
+        port_state->repaint();
+}
+
+QColor ZT7MDI::portStateColour() const
+{
+    return port_state->palette().color(QPalette::WindowText);
+}
+
+QString ZT7MDI::frameCaption() const
+{
+    return windowTitle();
+}
+
+void ZT7MDI::setFrameCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void ZT7MDI::setLocatorButtonEnabled(bool on)
+{
+    barracomandi->setButtonEnabled(locatorKey, on);
+}
+
+bool ZT7MDI::isLocatorButtonEnabled() const
+{
+    return barracomandi->isButtonEnabled(barracomandi->indexOf(locatorKey));
+}
+
+void ZT7MDI::setLanguage(int language)
+{
+    if (ctx_)
+        ctx_->language = language;
+    cmditaliano->setChecked(language == 4);
+    cmdinglese->setChecked(language != 4);
+}
+
+void ZT7MDI::tellOperator(const QString &text, const QString &title)
+{
+    if (ctx_)
+        ctx_->dialogs.messageBox(text, title, MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+} // namespace zt7

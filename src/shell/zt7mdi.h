@@ -1,0 +1,123 @@
+#pragma once
+// The main window: the frame that holds every child window, the toolbar that opens them, the
+// status strip with the connection label and the progress bar of a running exchange, and the
+// language menu. It also owns the database connection opened at start-up.
+
+#include "link/link_view.h"
+#include "link/port_host.h"
+#include "shell/dbengine.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+
+namespace zt7 {
+
+struct AppContext;
+class Form;
+class KeyedToolBar;
+class SerialPortService;
+
+class ZT7MDI final : public QMainWindow, public LinkView, public PortHost
+{
+    Q_OBJECT
+public:
+    // Builds the window for a toolbar key; parent is the frame it will live in.
+    using FormFactory = std::function<Form *(QWidget *parent)>;
+
+    explicit ZT7MDI(QWidget *parent = nullptr);
+    ~ZT7MDI() override;
+
+    // Start-up: the working folder, the database and its record sets, the language, the serial
+    // settings and the messages. Returns false when the database cannot be opened; the operator
+    // has then been told which file and why, and the program should end. Sends nothing.
+    bool MDIForm_Load(AppContext &ctx, SerialPortService &seriale);
+
+    // The window a toolbar key opens. Keys without a registered window do nothing.
+    void registerWindow(const QString &key, FormFactory factory);
+    // Opens the key's window (loading it on first use) or brings the open one to the front.
+    void barracomandi_ButtonClick(const QString &key);
+    // The key's window while it is open, else nullptr.
+    Form *openForm(const QString &key) const;
+    // Closes every child window and destroys it at once (before the shared objects go).
+    void unloadAll();
+
+    void cmdinglese_Click();
+    void cmditaliano_Click();
+    void cmdexit_Click();
+
+    // LinkView
+    void showProgress() override;
+    int progressValue() const override;
+    int progressMaximum() const override;
+    void setProgressValue(int value) override;
+    void setBusyPointer(bool busy) override;
+    void setPortState(const QString &caption, const QColor &colour) override;
+
+    // PortHost
+    QString frameCaption() const override;
+    void setFrameCaption(const QString &caption) override;
+    void setLocatorButtonEnabled(bool on) override;
+    bool isLocatorButtonEnabled() const override;
+    // A port choice sets 0. The message language follows at once, and the menu ticks follow it
+    // too, so that the menu always shows the language the messages are in.
+    void setLanguage(int language) override;
+    void tellOperator(const QString &text, const QString &title) override;
+
+    QColor portStateColour() const;
+    // The whole configurazione table, opened at start-up with the other record sets.
+    RecordSet &configurazione() { return configurazione_; }
+    Database *database() const { return db_.get(); }
+
+    // The controls, under the names the other windows and the tests know them by.
+    QMdiArea *mdi = nullptr;
+    KeyedToolBar *barracomandi = nullptr;
+    QWidget *Picture1 = nullptr;
+    QLabel *port_state = nullptr;
+    QProgressBar *pbar1 = nullptr;
+    QMenu *cmdmenu = nullptr;
+    QMenu *cmdlanguage = nullptr;
+    QAction *cmdinglese = nullptr;
+    QAction *cmditaliano = nullptr;
+    QAction *cmdexit = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Child
+    {
+        QPointer<QMdiSubWindow> frame;
+        QPointer<Form> form;
+    };
+
+    void buildToolbar();
+    void buildMenu();
+    void buildStatusStrip();
+    void fitToScreen();
+    void fitFrameToForm(QMdiSubWindow *frame, const QSize &formSize);
+    void bringToFront(QMdiSubWindow *frame);
+    void onSubWindowActivated(QMdiSubWindow *frame);
+
+    AppContext *ctx_ = nullptr;
+    std::unique_ptr<Database> db_;
+    RecordSet configurazione_;
+    std::map<QString, FormFactory> factories_;
+    std::map<QString, Child> children_;
+    QPointer<QMdiSubWindow> lastActivated_;
+    bool busy_ = false;
+    QElapsedTimer barPainted_; // since the progress bar was last painted
+};
+
+} // namespace zt7

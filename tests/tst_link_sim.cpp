@@ -1,0 +1,220 @@
+// The link over a real pseudo-terminal, the real QSerialPort service and the simulated
+// instrument: what the port window and the transport do with a live line, and what the
+// instrument logs as received.
+
+#include "fixtures/recording_link_view.h"
+#include "fixtures/recording_port_host.h"
+#include "fixtures/sim_fixture.h"
+#include "instrument_model.h"
+#include "link/clock.h"
+#include "link/modulo1.h"
+#include "link/port_setting.h"
+#include "link/qt_serial_port_service.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <sys/resource.h>
+
+using namespace zt7;
+using namespace zt7::test;
+
+namespace {
+
+const QString kTitle = QStringLiteral("QEV ZT7_03 REMOTE CONTROL");
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The bare answer the program should end up with for a line, from the instrument model's own
+// bytes: the closing "OK" and the CR before it removed, a refused query read as "0".
+QString bareAnswer(InstrumentModel &model, const QString &line)
+{
+    QString answer = QString::fromStdString(model.answer(line.toStdString()));
+    if (answer.startsWith(QLatin1String("Invalid Parameter(s)")))
+        return QStringLiteral("0");
+    if (answer == QLatin1String("OK\r"))
+        return QStringLiteral("OK");
+    if (answer.endsWith(QLatin1String("\rOK\r")))
+        answer.chop(4);
+    return answer;
+}
+
+struct Station
+{
+    Station()
+    {
+        port.setSettings(QStringLiteral("38400,n,8,2"));
+        window.Form_Load();
+    }
+    void choose(int number)
+    {
+        window.porta->setCurrentIndex(number - 1);
+        emit window.porta->activated(number - 1);
+    }
+
+    SimFixture sim;
+    SteadyClock clock;
+    QtSerialPortService port;
+    RecordingLinkView view;
+    RecordingPortHost host;
+    Modulo1 link{port, clock, view};
+    port_setting window{link, port, view, host};
+};
+
+} // namespace
+
+class tst_link_sim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connects_data();
+    void connects();
+    void exchangesComeOutBare();
+    void refusedCommandIsSentAgain();
+    void silentInstrumentThenReconnect();
+    void hangUpMidAnswer();
+};
+
+void tst_link_sim::connects_data()
+{
+    QTest::addColumn<bool>("program");
+    QTest::newRow("instrument in this process") << false;
+    QTest::newRow("zt7sim program") << true;
+}
+
+void tst_link_sim::connects()
+{
+    QFETCH(bool, program);
+    Station s;
+    QVERIFY2(program ? s.sim.startProgram() : s.sim.start(), qPrintable(s.sim.errorText()));
+    s.choose(1);
+
+    QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 Connected"));
+    QCOMPARE(s.view.captionColour, QColor(0, 255, 0));
+    QVERIFY(s.link.port_connected);
+    InstrumentModel model;
+    const QString firmware = bareAnswer(model, QStringLiteral("VER?"));
+    QVERIFY(firmware.contains(QLatin1String("PLUS")));
+    QCOMPARE(s.host.caption, kTitle + QStringLiteral(" ") + firmware);
+    QVERIFY(s.host.locatorEnabled);
+    QVERIFY(!s.port.isOpen());
+    QCOMPARE(s.sim.logLines(), (QStringList{"ATTEN?", "VER?"}));
+}
+
+void tst_link_sim::exchangesComeOutBare()
+{
+    Station s;
+    QVERIFY2(s.sim.start(), qPrintable(s.sim.errorText()));
+    s.port.setPortNumber(1);
+    s.link.port_connected = true;
+
+    const QStringList lines = {"UNIT 01", "UNIT?", "FREQ 11778", "LOCOSC 1 A 09750", "LNB 01",
+                               "FREQ?", "BERQPSK?", "LEVANL?", "ASLNAME?", "MEASURE?"};
+    InstrumentModel mirror;
+    QStringList replies;
+    for (const QString &line : lines) {
+        s.link.cmd_text = line;
+        s.link.send_command();
+        QVERIFY2(s.link.last_exchange_done(), qPrintable(line));
+        QCOMPARE(s.link.reply_text, bareAnswer(mirror, line));
+        replies << s.link.reply_text;
+        QVERIFY(!s.port.isOpen());
+    }
+    QCOMPARE(replies[1], QStringLiteral("1"));
+    QCOMPARE(replies[5], QStringLiteral("11778"));
+    QVERIFY(replies[6].startsWith(QLatin1String("CHBER :")) && replies[6].contains(QLatin1String("\rMER   :")));
+    QVERIFY(!replies[6].endsWith(u'\r'));
+    QCOMPARE(replies[8].count(u'\t'), 20);
+    QCOMPARE(replies[9], QStringLiteral("0"));
+    QCOMPARE(s.sim.logLines(), lines);
+    QCOMPARE(s.sim.received(), lines);
+}
+
+void tst_link_sim::refusedCommandIsSentAgain()
+{
+    Station s;
+    SimOptions options;
+    options.errorEvery = 2; // the firmware query is refused once
+    QVERIFY2(s.sim.start(options), qPrintable(s.sim.errorText()));
+    s.choose(1);
+
+    QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 Connected"));
+    QVERIFY(s.link.port_connected);
+    InstrumentModel model;
+    QCOMPARE(s.host.caption, kTitle + QStringLiteral(" ") + bareAnswer(model, QStringLiteral("VER?")));
+    QCOMPARE(s.sim.logLines(), (QStringList{"ATTEN?", "VER?", "VER?"}));
+}
+
+void tst_link_sim::silentInstrumentThenReconnect()
+{
+    Station s;
+    SimOptions options;
+    options.silent = true;
+    QVERIFY2(s.sim.start(options), qPrintable(s.sim.errorText()));
+    QElapsedTimer timer;
+    timer.start();
+    s.choose(1);
+    const qint64 ms = timer.elapsed();
+
+    QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
+    QCOMPARE(s.view.captionColour, QColor(255, 0, 0));
+    QVERIFY(!s.link.port_connected);
+    QCOMPARE(s.host.caption, kTitle + QStringLiteral(" "));
+    QVERIFY2(ms > 6000 && ms < 7000, qPrintable(QString::number(ms)));
+    const QStringList probes = {"ATTEN?", "", "ATTEN?", "", "ATTEN?", ""};
+    QCOMPARE(s.sim.logLines(), probes);
+
+    // The instrument answers again: choosing the same port brings the link back.
+    s.sim.setOptions({});
+    s.choose(1);
+    QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 Connected"));
+    QVERIFY(s.link.port_connected);
+    QCOMPARE(s.sim.logLines(), QStringList(probes) << "ATTEN?" << "VER?");
+}
+
+void tst_link_sim::hangUpMidAnswer()
+{
+    Station s;
+    SimOptions options;
+    options.hangupAfter = 1; // the probe's answer stops after its echo and the line vanishes
+    QVERIFY2(s.sim.start(options), qPrintable(s.sim.errorText()));
+
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = processCpuSeconds();
+    s.choose(1);
+    const double waitCpu = processCpuSeconds() - cpuBefore;
+    const double waitS = timer.elapsed() / 1000.0;
+
+    QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
+    QVERIFY(!s.link.port_connected);
+    QVERIFY(!s.port.isOpen());
+    QCOMPARE(s.host.caption, kTitle + QStringLiteral(" "));
+    // The echo came, so the probe is not sent again; the 15-s reply time-out ends it.
+    QVERIFY2(waitS > 15.0 && waitS < 16.5, qPrintable(QString::number(waitS)));
+    QVERIFY2(waitCpu < 0.05 * waitS, qPrintable(QString::number(waitCpu)));
+    QCOMPARE(s.sim.logLines(), QStringList{"ATTEN?"});
+
+    // Nothing is left running on the dead line: the idle event loop costs next to nothing.
+    const double idleBefore = processCpuSeconds();
+    QTest::qWait(1000);
+    const double idleCpu = processCpuSeconds() - idleBefore;
+    QVERIFY2(idleCpu < 0.05, qPrintable(QString::number(idleCpu)));
+    qInfo("wait %.2f s, CPU %.4f s; idle CPU %.4f s", waitS, waitCpu, idleCpu);
+
+    // Later exchanges return at once and the port stays closed.
+    s.link.cmd_text = QStringLiteral("ATTEN?");
+    s.link.send_command();
+    QVERIFY(!s.port.isOpen());
+    QVERIFY(!s.link.last_exchange_done());
+}
+
+QTEST_MAIN(tst_link_sim)
+#include "tst_link_sim.moc"

@@ -1,0 +1,358 @@
+// The rules of a measurement pass and of the measurement page: reading the instrument's replies,
+// alarm boundaries, the level-limit clamp, the limit key filter, log lines both ways, and the
+// page model's row counting.
+
+#include "realtime/measure_rules.h"
+#include "realtime/measurement_page.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace zt7;
+
+namespace {
+
+// A "BERQPSK?" reply as the transport hands it over: four keyed lines, no CR after the last.
+const QString ber_reply = QStringLiteral("CHBER :2.0E-05\rPvBER :1.0E-07\rCFO   : -0.3\rMER   :9.5");
+
+} // namespace
+
+class tst_measure_rules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void delete_cr_data();
+    void delete_cr();
+    void delete_cr_missing_key_data();
+    void delete_cr_missing_key();
+    void delete_segno_data();
+    void delete_segno();
+    void alarm_boundaries_data();
+    void alarm_boundaries();
+    void level_clamp_data();
+    void level_clamp();
+    void limit_keys_data();
+    void limit_keys();
+    void rows_and_log_lines_data();
+    void rows_and_log_lines();
+    void row_status_data();
+    void row_status();
+    void log_rows_split();
+    void log_rows_stop_at_malformed_line();
+    void page_counts_rows_as_the_grid();
+    void page_cap_and_bulk_load();
+};
+
+void tst_measure_rules::delete_cr_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("CHBER") << "CHBER :" << ber_reply << "2.0E-05";
+    QTest::newRow("PvBER") << "PvBER :" << ber_reply << "1.0E-07";
+    QTest::newRow("CFO keeps its blank") << "CFO   :" << ber_reply << " -0.3";
+    QTest::newRow("MER, no CR after it") << "MER   :" << ber_reply << "9.5";
+    QTest::newRow("blanks are not trimmed") << "CHBER :"
+                                            << "CHBER : 2.0E-05 \rX"
+                                            << " 2.0E-05 ";
+    QTest::newRow("CR before the key is ignored") << "MER   :"
+                                                  << "x\ry\rMER   :12.0\r"
+                                                  << "12.0";
+    QTest::newRow("nothing after the key") << "MER   :"
+                                           << "MER   :\r"
+                                           << "";
+}
+
+void tst_measure_rules::delete_cr()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reply);
+    QFETCH(QString, expected);
+    QCOMPARE(zt7::delete_cr(key, reply), expected);
+}
+
+void tst_measure_rules::delete_cr_missing_key_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reply");
+
+    QTest::newRow("key absent") << "MER   :"
+                                << "CHBER :2.0E-05\rPvBER :1.0E-07\rCFO   :0.3";
+    QTest::newRow("one blank too few") << "MER :" << ber_reply;
+    QTest::newRow("case differs") << "chber :" << ber_reply;
+    QTest::newRow("empty reply (link lost)") << "CHBER :"
+                                             << "";
+}
+
+void tst_measure_rules::delete_cr_missing_key()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reply);
+    QVERIFY_THROWS_EXCEPTION(PassFailure, zt7::delete_cr(key, reply));
+}
+
+void tst_measure_rules::delete_segno_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("below range") << "<20.0" << 20.0;
+    QTest::newRow("above range") << ">130.0" << 130.0;
+    QTest::newRow("plain with blank") << " 52.3" << 52.3;
+    QTest::newRow("negative dBm") << "-45.5" << -45.5;
+    QTest::newRow("marked negative") << "<-89.0" << -89.0;
+    QTest::newRow("no number") << "abc" << 0.0;
+}
+
+void tst_measure_rules::delete_segno()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(zt7::delete_segno(text), expected);
+}
+
+void tst_measure_rules::alarm_boundaries_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<bool>("alarm");
+
+    QTest::newRow("inside") << 52.3 << 20.0 << 130.0 << false;
+    QTest::newRow("equal to min") << 20.0 << 20.0 << 130.0 << true;
+    QTest::newRow("equal to max") << 130.0 << 20.0 << 130.0 << true;
+    QTest::newRow("below min") << 19.9 << 20.0 << 130.0 << true;
+    QTest::newRow("above max") << 130.1 << 20.0 << 130.0 << true;
+    QTest::newRow("BER inside exponent limits") << 2.0e-5 << 1e-8 << 3e-2 << false;
+    QTest::newRow("BER above max") << 5.0e-2 << 1e-8 << 3e-2 << true;
+    QTest::newRow("min above max: nothing passes") << 50.0 << 60.0 << 40.0 << true;
+}
+
+void tst_measure_rules::alarm_boundaries()
+{
+    QFETCH(double, value);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(bool, alarm);
+    QCOMPARE(alarm_tripped(value, min, max), alarm);
+}
+
+void tst_measure_rules::level_clamp_data()
+{
+    QTest::addColumn<int>("checkedEntry");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("expectedMin");
+    QTest::addColumn<QString>("expectedMax");
+
+    // dBm limits run from -89 to 11: 0 lies inside and stays, 130 comes down to 11.
+    QTest::newRow("dBm 0/130") << 2 << "0"
+                               << "130"
+                               << "0"
+                               << "11";
+    QTest::newRow("dBm -100/130") << 2 << "-100"
+                                  << "130"
+                                  << "-89"
+                                  << "11";
+    QTest::newRow("dBuV 50/40") << 0 << "50"
+                                << "40"
+                                << "50"
+                                << "51";
+    QTest::newRow("dBuV defaults: max down to 120") << 0 << "20"
+                                                    << "130"
+                                                    << "20"
+                                                    << "120";
+    QTest::newRow("dBmV -70/80") << 1 << "-70"
+                                 << "80"
+                                 << "-40"
+                                 << "60";
+    QTest::newRow("dBuV min above range") << 0 << "125"
+                                          << "130"
+                                          << "120"
+                                          << "120";
+    QTest::newRow("no unit marked counts as dBuV") << -1 << "10"
+                                                   << "100"
+                                                   << "20"
+                                                   << "100";
+    QTest::newRow("untouched texts stay as typed") << 0 << "030"
+                                                   << "0100"
+                                                   << "030"
+                                                   << "0100";
+    QTest::newRow("text without number") << 0 << "abc"
+                                         << ""
+                                         << "20"
+                                         << "21";
+    QTest::newRow("decimal min") << 0 << "50.5"
+                                 << "40"
+                                 << "50.5"
+                                 << "51.5";
+}
+
+void tst_measure_rules::level_clamp()
+{
+    QFETCH(int, checkedEntry);
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    clamp_level_limits(min, max, level_unit_offset(checkedEntry));
+    QTEST(min, "expectedMin");
+    QTEST(max, "expectedMax");
+}
+
+void tst_measure_rules::limit_keys_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("digit") << "" << int('7') << int('7');
+    QTest::newRow("backspace") << "" << 8 << 8;
+    QTest::newRow("point dropped everywhere") << "eE-" << int('.') << 0;
+    QTest::newRow("minus dropped without extras") << "" << int('-') << 0;
+    QTest::newRow("minus on a signed field") << "-" << int('-') << int('-');
+    QTest::newRow("e on a BER field") << "eE-" << int('e') << int('e');
+    QTest::newRow("E on a BER field") << "eE-" << int('E') << int('E');
+    QTest::newRow("e on a level field") << "-" << int('e') << 0;
+    QTest::newRow("letter") << "eE-" << int('x') << 0;
+    QTest::newRow("enter") << "" << 13 << 0;
+}
+
+void tst_measure_rules::limit_keys()
+{
+    QFETCH(QString, extra);
+    QFETCH(int, key);
+    QTEST(filter_limit_key(key, extra), "expected");
+}
+
+void tst_measure_rules::rows_and_log_lines_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("analog: six TABs between level and status")
+        << 2 << "01/02/24\t10:11:12\t1000.0\t10600\t<20.0\t\t\t\t\t\tPASS\r\n";
+    QTest::newRow("digital: RU field empty")
+        << 3 << "01/02/24\t10:11:12\t1000.0\t10600\t61.5\t2.0E-05\t1.0E-07\t-0.3\t9.5\t\tPASS\r\n";
+    QTest::newRow("other mode: date, time and status only")
+        << 4 << "01/02/24\t10:11:12\t\t\t\t\t\t\t\t\tPASS\r\n";
+}
+
+void tst_measure_rules::rows_and_log_lines()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, line);
+    // Label texts as a pass leaves them: padded with blanks, which the page trims.
+    PassTexts texts;
+    texts.frequency = QStringLiteral(" 1000.0 ");
+    texts.oscillator = QStringLiteral("10600");
+    texts.analogLevel = QStringLiteral("<20.0");
+    texts.channelPower = QStringLiteral("61.5  ");
+    texts.chber = QStringLiteral("2.0E-05");
+    texts.pvber = QStringLiteral("1.0E-07");
+    texts.cfo = QStringLiteral(" -0.3");
+    texts.mer = QStringLiteral("9.5");
+    texts.ru = QStringLiteral("      ");
+    const QStringList row = measurement_row(mode, QStringLiteral("01/02/24"), QStringLiteral("10:11:12"),
+                                            texts, QStringLiteral("PASS"));
+    QCOMPARE(row.size(), 11);
+    QCOMPARE(log_line(row, QStringLiteral("\t")), line);
+}
+
+void tst_measure_rules::row_status_data()
+{
+    QTest::addColumn<bool>("anyAlarm");
+    QTest::addColumn<bool>("raised");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("no alarm ticked, out of limits") << false << true << "";
+    QTest::newRow("alarm ticked, nothing tripped") << true << false << "PASS";
+    QTest::newRow("alarm tripped") << true << true << "FAIL";
+}
+
+void tst_measure_rules::row_status()
+{
+    QFETCH(bool, anyAlarm);
+    QFETCH(bool, raised);
+    QTEST(zt7::row_status(anyAlarm, raised), "status");
+}
+
+void tst_measure_rules::log_rows_split()
+{
+    bool complete = false;
+    const QVector<QStringList> rows = log_rows(
+        {QStringLiteral("a\tb\t\tc"), QString(), QStringLiteral("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11")},
+        &complete);
+    QVERIFY(complete);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], QStringList({"a", "b", "", "c", "", "", "", "", "", "", ""}));
+    QCOMPARE(rows[1], QStringList(11)); // an empty line is an empty row
+    QCOMPARE(rows[2].last(), QStringLiteral("11"));
+}
+
+void tst_measure_rules::log_rows_stop_at_malformed_line()
+{
+    const QString good = QStringLiteral("d\tt\tf\to\tl\tb\tp\tc\tm\tr\tPASS");
+    const QString twelve = good + QStringLiteral("\textra");
+    bool complete = true;
+    const QVector<QStringList> rows = log_rows({good, good, twelve, good}, &complete);
+    QVERIFY(!complete);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].first(), QStringLiteral("d"));
+}
+
+void tst_measure_rules::page_counts_rows_as_the_grid()
+{
+    MeasurementPage page;
+    page.setTitles(page_titles());
+    // Title row and the empty row: two rows as the grid counts them, one model row.
+    QCOMPARE(page.pageRows(), 2);
+    QCOMPARE(page.rowCount(), 1);
+    QCOMPARE(page.headerData(10, Qt::Horizontal).toString(), QStringLiteral("STATUS"));
+    QCOMPARE(page.text(0, 4), QStringLiteral("LEV"));
+
+    QSignalSpy inserted(&page, &QAbstractItemModel::rowsInserted);
+    QVERIFY(page.appendRow({"01/02/24", "10:11:12", "1000.0"}));
+    QVERIFY(page.appendRow({"01/02/24", "10:11:13", "1100.0"}));
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(page.pageRows(), 4);
+    QCOMPARE(page.rowCount(), 3);
+    // Page row 1 is model row 0; the last model row is the empty one.
+    QCOMPARE(page.text(1, 2), QStringLiteral("1000.0"));
+    QCOMPARE(page.data(page.index(1, 2)).toString(), QStringLiteral("1100.0"));
+    QCOMPARE(page.rowTexts(3), QStringList(11));
+    QCOMPARE(page.text(1, 10), QString()); // missing cells stay empty
+
+    page.clear();
+    QCOMPARE(page.pageRows(), 2);
+    QCOMPARE(page.text(0, 0), QStringLiteral("DATE")); // the titles stay
+    QCOMPARE(page.text(1, 2), QString());
+}
+
+void tst_measure_rules::page_cap_and_bulk_load()
+{
+    MeasurementPage page;
+    QCOMPARE(page.maxRows(), 32767);
+
+    // A whole page in one reset: title row + 32765 rows + the empty row make 32767.
+    QVector<QStringList> rows(40000, QStringList({"d", "t"}));
+    QSignalSpy reset(&page, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&page, &QAbstractItemModel::rowsInserted);
+    QCOMPARE(page.loadRows(rows), 32765);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(page.pageRows(), 32767);
+    QVERIFY(page.isFull());
+    QVERIFY(!page.appendRow({"x"}));
+    QCOMPARE(page.pageRows(), 32767);
+    QCOMPARE(page.text(32766, 0), QString()); // the empty last row is still there
+
+    page.setMaxRows(4);
+    QCOMPARE(page.loadRows(rows.mid(0, 1)), 1);
+    QVERIFY(page.appendRow({"y"}));
+    QVERIFY(!page.appendRow({"z"}));
+    QCOMPARE(page.text(2, 0), QStringLiteral("y"));
+}
+
+QTEST_GUILESS_MAIN(tst_measure_rules)
+#include "tst_measure_rules.moc"

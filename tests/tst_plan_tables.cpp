@@ -1,0 +1,251 @@
+// The plan tables over a real database file: creating and deleting whole plans, the finds the
+// plan editor relies on, the oscillators of a plan, and the plan sets shared by the two windows.
+
+#include "plans/plan_tables.h"
+#include "shell/db_schema.h"
+#include "shell/dbengine.h"
+#include "shell/plan_sets.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace zt7;
+
+namespace {
+
+const QString nome = QStringLiteral("nome");
+
+int countOf(Database &db, const QString &table, const QString &plan)
+{
+    return db.openFiltered(table, nome, plan).recordCount();
+}
+
+QStringList column(RecordSet set, const QString &field)
+{
+    QStringList out;
+    for (set.moveFirst(); !set.eof(); set.moveNext())
+        out << set.field(field).toString();
+    return out;
+}
+
+} // namespace
+
+class tst_plan_tables : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Database> db_;
+    PlanSets sets_;
+    std::unique_ptr<PlanTables> plans_;
+
+    // Adds a program to the plan that is open, as the editor does.
+    void addProgram(const QString &plan, const QString &number, const QString &loggerPos = QString())
+    {
+        RecordSet &programs = sets_.plan_programs;
+        programs.addNew();
+        programs.setField(nome, plan);
+        programs.setField(QStringLiteral("pg_num"), number);
+        programs.setField(QStringLiteral("logger_pos"), loggerPos);
+        programs.update();
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        db_ = Database::open(dir_->filePath(QString::fromLatin1(databaseFileName)));
+        sets_ = PlanSets{};
+        plans_ = std::make_unique<PlanTables>(*db_, sets_);
+        plans_->reopen_lists();
+        plans_->open_plan(QString::fromLatin1(starterPlanName));
+    }
+    void cleanup()
+    {
+        plans_.reset();
+        sets_ = PlanSets{};
+        db_.reset();
+        dir_.reset();
+    }
+
+    void createdPlanHasOneProgramAndConfigurationAtDefaults()
+    {
+        QVERIFY(plans_->create_plan(QStringLiteral("SAT1")));
+
+        QCOMPARE(column(sets_.plan_list, nome), (QStringList{"DEFAULT", "SAT1"}));
+        QCOMPARE(sets_.program_table.recordCount(), 2);
+        QCOMPARE(sets_.program_table.field(nome).toString(), QStringLiteral("SAT1")); // on its last record
+
+        // The shared sets now hold the new plan.
+        RecordSet &programs = sets_.plan_programs;
+        QCOMPARE(programs.recordCount(), 1);
+        QCOMPARE(programs.field(nome).toString(), QStringLiteral("SAT1"));
+        QCOMPARE(programs.field(QStringLiteral("pg_num")).toString(), QStringLiteral("000"));
+        QCOMPARE(programs.field(QStringLiteral("loc_osc")), QVariant(true));
+        QCOMPARE(programs.field(QStringLiteral("diseqc_cmd")), QVariant(73));
+        QCOMPARE(programs.field(QStringLiteral("chber_max")).toString(), QStringLiteral("3E-2"));
+        QCOMPARE(programs.field(QStringLiteral("monitor_state")).toDouble(), 1.0);
+
+        RecordSet &config = sets_.plan_config;
+        QCOMPARE(config.recordCount(), 1);
+        QCOMPARE(config.field(nome).toString(), QStringLiteral("SAT1"));
+        for (const char *osc : {"loc_osc1", "loc_osc2", "loc_osc3", "loc_osc4"})
+            QCOMPARE(config.field(QLatin1String(osc)).toDouble(), 10000.0);
+    }
+
+    void creatingExistingPlanAddsNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("same name") << "SAT1";
+        QTest::newRow("other letter case") << "sat1";
+    }
+    void creatingExistingPlanAddsNothing()
+    {
+        QFETCH(QString, name);
+        QVERIFY(plans_->create_plan(QStringLiteral("SAT1")));
+        plans_->open_plan(QStringLiteral("DEFAULT"));
+
+        QVERIFY(!plans_->create_plan(name));
+        QCOMPARE(db_->openTable(QStringLiteral("gruppo")).recordCount(), 2);
+        QCOMPARE(db_->openTable(QStringLiteral("programmi")).recordCount(), 2);
+        QCOMPARE(db_->openTable(QStringLiteral("configurazione")).recordCount(), 2);
+        QCOMPARE(sets_.plan_programs.field(nome).toString(), QStringLiteral("DEFAULT"));
+    }
+
+    void deletePlanRemovesAllItsRecordsOnly()
+    {
+        plans_->create_plan(QStringLiteral("SAT2"));
+        addProgram(QStringLiteral("SAT2"), QStringLiteral("001"));
+        plans_->create_plan(QStringLiteral("SAT1"));
+        for (const char *n : {"001", "002", "003"})
+            addProgram(QStringLiteral("SAT1"), QLatin1String(n));
+        QCOMPARE(countOf(*db_, QStringLiteral("programmi"), QStringLiteral("SAT1")), 4);
+
+        plans_->delete_plan(QStringLiteral("sat1"));
+
+        QCOMPARE(countOf(*db_, QStringLiteral("gruppo"), QStringLiteral("SAT1")), 0);
+        QCOMPARE(countOf(*db_, QStringLiteral("configurazione"), QStringLiteral("SAT1")), 0);
+        QCOMPARE(countOf(*db_, QStringLiteral("programmi"), QStringLiteral("SAT1")), 0);
+        for (const char *other : {"DEFAULT", "SAT2"}) {
+            QCOMPARE(countOf(*db_, QStringLiteral("gruppo"), QLatin1String(other)), 1);
+            QCOMPARE(countOf(*db_, QStringLiteral("configurazione"), QLatin1String(other)), 1);
+        }
+        QCOMPARE(countOf(*db_, QStringLiteral("programmi"), QStringLiteral("SAT2")), 2);
+
+        // The shared lists hold only records that still exist.
+        QCOMPARE(column(sets_.plan_list, nome), (QStringList{"DEFAULT", "SAT2"}));
+        QCOMPARE(column(sets_.program_table, nome), (QStringList{"DEFAULT", "SAT2", "SAT2"}));
+        QCOMPARE(sets_.plan_programs.recordCount(), 0);
+    }
+
+    void findsCompareAsText_data()
+    {
+        QTest::addColumn<bool>("byLogger");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected"); // pg_num found, or empty for none
+        QTest::newRow("logger 5") << true << "5"
+                                  << "001";
+        QTest::newRow("logger 05") << true << "05"
+                                   << "002";
+        QTest::newRow("logger 005") << true << "005"
+                                    << "";
+        QTest::newRow("logger empty is the default program") << true << ""
+                                                             << "000";
+        QTest::newRow("number 002") << false << "002"
+                                    << "002";
+        QTest::newRow("number 2") << false << "2"
+                                  << "";
+    }
+    void findsCompareAsText()
+    {
+        QFETCH(bool, byLogger);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        addProgram(QStringLiteral("DEFAULT"), QStringLiteral("001"), QStringLiteral("5"));
+        addProgram(QStringLiteral("DEFAULT"), QStringLiteral("002"), QStringLiteral("05"));
+        plans_->open_plan(QStringLiteral("DEFAULT"));
+
+        const bool found =
+            byLogger ? plans_->find_program_by_logger_position(value) : plans_->find_program_by_number(value);
+        QCOMPARE(found, !expected.isEmpty());
+        if (found)
+            QCOMPARE(sets_.plan_programs.field(QStringLiteral("pg_num")).toString(), expected);
+    }
+
+    void findPlanIgnoresCase()
+    {
+        plans_->create_plan(QStringLiteral("HOTBIRD"));
+        plans_->reopen_lists();
+        QVERIFY(plans_->find_plan(QStringLiteral("hotbird")));
+        QCOMPARE(sets_.plan_list.field(nome).toString(), QStringLiteral("HOTBIRD"));
+        QVERIFY(!plans_->find_plan(QStringLiteral("HOTBIRD2")));
+    }
+
+    void openingPlanReplacesTheSharedSets()
+    {
+        // The Plan Setup and Real Time windows each work through their own PlanTables on the
+        // one PlanSets of the application.
+        PlanTables realtime(*db_, sets_);
+        PlanTables &setup = *plans_;
+        setup.create_plan(QStringLiteral("SAT1"));
+        addProgram(QStringLiteral("SAT1"), QStringLiteral("007"));
+
+        realtime.open_plan(QStringLiteral("DEFAULT"));
+        QVERIFY(!setup.find_program_by_number(QStringLiteral("007")));
+        QCOMPARE(column(sets_.plan_config, nome), QStringList{"DEFAULT"});
+
+        realtime.open_plan(QStringLiteral("sat1"));
+        QVERIFY(setup.find_program_by_number(QStringLiteral("007")));
+        QCOMPARE(column(sets_.plan_programs, QStringLiteral("pg_num")), (QStringList{"000", "007"}));
+
+        setup.open_plan(QStringLiteral("DEFAULT"));
+        QVERIFY(!realtime.find_program_by_number(QStringLiteral("007")));
+        QCOMPARE(sets_.plan_programs.field(nome).toString(), QStringLiteral("DEFAULT"));
+    }
+
+    void storeOscillator_data()
+    {
+        QTest::addColumn<int>("k");
+        QTest::newRow("first") << 0;
+        QTest::newRow("second") << 1;
+        QTest::newRow("third") << 2;
+        QTest::newRow("fourth") << 3;
+    }
+    void storeOscillator()
+    {
+        QFETCH(int, k);
+        plans_->create_plan(QStringLiteral("SAT1"));
+        sets_.plan_config.moveNext(); // the value goes to the plan's record wherever the set stands
+        plans_->store_oscillator(k, 9750.5);
+
+        RecordSet config = db_->openFiltered(QStringLiteral("configurazione"), nome, QStringLiteral("SAT1"));
+        for (int i = 0; i < 4; ++i) {
+            const double expected = i == k ? 9750.5 : 10000.0;
+            QCOMPARE(config.field(QStringLiteral("loc_osc%1").arg(i + 1)).toDouble(), expected);
+        }
+        RecordSet other =
+            db_->openFiltered(QStringLiteral("configurazione"), nome, QStringLiteral("DEFAULT"));
+        QCOMPARE(other.field(QStringLiteral("loc_osc%1").arg(k + 1)).toDouble(), 10000.0);
+    }
+
+    void failuresPropagateAsDbError()
+    {
+        QVERIFY_THROWS_EXCEPTION(DbError, plans_->store_oscillator(4, 9750));
+        QVERIFY_THROWS_EXCEPTION(DbError, plans_->store_oscillator(-1, 9750));
+
+        plans_->open_plan(QStringLiteral("NO PLAN")); // no configuration record to write
+        QVERIFY_THROWS_EXCEPTION(DbError, plans_->store_oscillator(0, 9750));
+
+        PlanSets unopened;
+        PlanTables early(*db_, unopened);
+        QVERIFY_THROWS_EXCEPTION(DbError, early.find_plan(QStringLiteral("DEFAULT")));
+        QVERIFY_THROWS_EXCEPTION(DbError, early.create_plan(QStringLiteral("SAT1")));
+        QCOMPARE(db_->openTable(QStringLiteral("gruppo")).recordCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_plan_tables)
+#include "tst_plan_tables.moc"

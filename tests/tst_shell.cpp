@@ -1,0 +1,685 @@
+// The main window: start-up, the message table and the language menu, the toolbar and the
+// child windows it opens, what the link shows on the frame, and the printer's PDF fallback.
+
+#include "fixtures/capturing_printer.h"
+#include "fixtures/fake_clock.h"
+#include "fixtures/queued_dialogs.h"
+#include "fixtures/scripted_port.h"
+#include "link/form.h"
+#include "link/modulo1.h"
+#include "link/port_setting.h"
+#include "shell/app_context.h"
+#include "shell/db_schema.h"
+#include "shell/keyed_toolbar.h"
+#include "shell/qt_printer.h"
+#include "shell/zt7mdi.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace zt7;
+using zt7::test::FakeClock;
+using zt7::test::ScriptedPort;
+
+namespace {
+
+const QColor red{255, 0, 0};
+const QColor green{0, 255, 0};
+
+// The program as main() puts it together, on a scripted port and queued dialogs, started in
+// a folder of its own.
+struct Rig
+{
+    explicit Rig(const QString &folder = QString())
+    {
+        oldFolder = QDir::currentPath();
+        QDir::setCurrent(folder.isEmpty() ? dir.path() : folder);
+    }
+    ~Rig()
+    {
+        frame.unloadAll();
+        QDir::setCurrent(oldFolder);
+    }
+    bool load() { return frame.MDIForm_Load(ctx, port); }
+    QString dbFile() const { return QDir::currentPath() + QLatin1Char('/') + QLatin1String(databaseFileName); }
+
+    QTemporaryDir dir;
+    QString oldFolder;
+    FakeClock clock;
+    ScriptedPort port{clock};
+    ZT7MDI frame;
+    Modulo1 link{port, clock, frame};
+    QueuedDialogs dialogs;
+    CapturingPrinter printer;
+    AppContext ctx{link, clock, dialogs, printer};
+};
+
+// A child window that logs what the frame does to it.
+class ProbeForm : public Form
+{
+public:
+    enum Load { Plain, ShowsItself, ClosesItself };
+
+    ProbeForm(QStringList &log, const QString &name, Load load, const QSize &size, QWidget *parent)
+        : Form(parent), log_(log), name_(name), load_(load)
+    {
+        setWindowTitle(name);
+        resize(size);
+    }
+
+    void Form_Load() override
+    {
+        log_ << name_ + QLatin1String(" load");
+        if (load_ == ShowsItself) {
+            showNow();
+            log_ << name_ + (isVisible() ? QLatin1String(" on screen") : QLatin1String(" not on screen"));
+        } else if (load_ == ClosesItself) {
+            closeForm();
+        }
+    }
+    void Form_Activate() override { log_ << name_ + QLatin1String(" activate"); }
+
+private:
+    QStringList &log_;
+    QString name_;
+    Load load_;
+};
+
+void registerProbe(ZT7MDI &frame, const QString &key, QStringList &log, ProbeForm::Load load = ProbeForm::Plain,
+                   const QSize &size = QSize(300, 200))
+{
+    frame.registerWindow(key, [&log, key, load, size](QWidget *parent) {
+        return new ProbeForm(log, key, load, size, parent);
+    });
+}
+
+QMdiSubWindow *frameOf(ZT7MDI &frame, const QString &key)
+{
+    Form *form = frame.openForm(key);
+    return form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
+}
+
+int visibleChildren(ZT7MDI &frame)
+{
+    int n = 0;
+    for (const QMdiSubWindow *w : frame.mdi->subWindowList())
+        n += w->isVisible() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TstShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void messageTable_data();
+    void messageTable();
+    void messageTableShape();
+
+    void startUp();
+    void startUpOpensTheFolderDatabase();
+    void unusableDatabase_data();
+    void unusableDatabase();
+    void noDisplay();
+
+    void toolbarButtons_data();
+    void toolbarButtons();
+    void languageMenu_data();
+    void languageMenu();
+    void portChoiceMovesTheTick();
+    void linkViewOnTheFrame();
+
+    void windowOpensOnceAndComesToFront();
+    void windowLoadShowingItself();
+    void windowClosingItselfInLoad();
+    void closedWindowIsBuiltAnew();
+    void unregisteredKeyDoesNothing();
+    void closingTheFrameClosesChildren();
+    void windowsFitTheScreen();
+
+    void pdfWhenThereIsNoPrinter();
+};
+
+void TstShell::messageTable_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("english");      // column 0
+    QTest::addColumn<QString>("englishOthers"); // columns 1 to 3
+    QTest::addColumn<QString>("italian");      // column 4
+
+    auto same = [](int row, const char *en, const char *it) {
+        QTest::addRow("row %d", row) << row << QString::fromUtf8(en) << QString::fromUtf8(en) << QString::fromUtf8(it);
+    };
+    same(0, "Download is too long.Data are saved in '", "Download e' troppo lungo.I dati sono stati salvati in '");
+    same(1, "Define a Temporary file name.", "Definire Nome per un file temporaneo");
+    same(4, "Do you want to continue?", "Vuoi continuare?");
+    same(5, "The Programme in the data base already exist.", "Il programma esiste già nel database.");
+    same(6, "The Programme in the logger status table already exist.",
+         "Il programma nella tabella del datalogger già esiste.");
+    same(7, "Remove program: ", "Rimuovi il programma: ");
+    same(9, "Turn off the instuments!", "Spegnere lo strumento!");
+    QTest::addRow("row 11") << 11 << "Select file '*.upg', turn on the instruments and press 'Download'."
+                            << "Select file '*.upg', turn on the instruments and press 'Download',"
+                            << "Selezionare il file '*.upg',\raccendere lo strumento e premere 'Download'";
+    same(15, "Satellite already exist! Do you want restore it?", "Il nome del satellite esiste! vuoi risalvarlo?");
+    same(18, "(Add)Program plan code.", "Aggiungi un piano di programmi");
+    same(19, "Do you want delete satellite from list? ", "Vuoi cancellare il satellite dalla lista? ");
+    same(21, "Insert Satellite name:", "Inserire il nome del Satellite:");
+    same(22, "Invalid Satellite name!", "Nome non valido del Satellite!");
+}
+
+void TstShell::messageTable()
+{
+    QFETCH(int, row);
+    QFETCH(QString, english);
+    QFETCH(QString, englishOthers);
+    QFETCH(QString, italian);
+
+    Messages m;
+    m.load_messages();
+    QCOMPARE(m.text(0, row), english);
+    for (int column = 1; column <= 3; ++column)
+        QCOMPARE(m.text(column, row), englishOthers);
+    QCOMPARE(m.text(4, row), italian);
+    QCOMPARE(m.text(5, row), QString());
+}
+
+void TstShell::messageTableShape()
+{
+    Messages m;
+    m.load_messages();
+    QStringList english;
+    for (int row = 0; row < Messages::Rows; ++row) {
+        QVERIFY2(!m.text(0, row).isEmpty() && !m.text(4, row).isEmpty(), qPrintable(QString::number(row)));
+        QVERIFY(m.text(5, row).isEmpty());
+        QVERIFY2(m.text(0, row) != m.text(4, row), qPrintable(QString::number(row)));
+        english << m.text(0, row);
+    }
+    english.removeDuplicates();
+    QCOMPARE(english.size(), Messages::Rows); // no row copied into another's place
+
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, m.text(6, 0));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, m.text(-1, 0));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, m.text(0, 23));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, m.text(4, -1));
+}
+
+void TstShell::startUp()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+
+    QCOMPARE(rig.frame.windowTitle(), QStringLiteral("QEV ZT7_03 REMOTE CONTROL"));
+    QCOMPARE(rig.frame.port_state->text(), QString());
+    QCOMPARE(rig.frame.portStateColour(), red);
+    QCOMPARE(rig.frame.pbar1->value(), 0);
+    QVERIFY(rig.frame.cmditaliano->isChecked());
+    QVERIFY(!rig.frame.cmdinglese->isChecked());
+    QCOMPARE(rig.ctx.language, 4);
+    QCOMPARE(rig.ctx.message(4), QStringLiteral("Vuoi continuare?"));
+
+    // Start-up sends nothing and does not even open the port; it only sets the line.
+    QCOMPARE(rig.port.eventNames(), QStringList());
+    QCOMPARE(rig.port.settings(), QStringLiteral("38400,n,8,2"));
+    QVERIFY(!rig.link.port_connected);
+
+    QCOMPARE(rig.ctx.app_path, QDir::currentPath() + QLatin1Char('/'));
+    QVERIFY(QFile::exists(rig.dbFile()));
+    QCOMPARE(rig.ctx.db, rig.frame.database());
+    QCOMPARE(rig.ctx.plans.plan_list.table(), QStringLiteral("gruppo"));
+    QCOMPARE(rig.ctx.plans.plan_list.recordCount(), 1);
+    QCOMPARE(rig.ctx.plans.plan_list.field(QStringLiteral("nome")).toString(), QLatin1String(starterPlanName));
+    QCOMPARE(rig.ctx.plans.program_table.table(), QStringLiteral("programmi"));
+    QCOMPARE(rig.ctx.plans.program_table.recordCount(), 1);
+    QCOMPARE(rig.frame.configurazione().table(), QStringLiteral("configurazione"));
+    QCOMPARE(rig.frame.configurazione().recordCount(), 1);
+    QCOMPARE(rig.ctx.asl_set.table(), QStringLiteral("asl"));
+    QCOMPARE(rig.ctx.asl_set.recordCount(), 0);
+
+    QVERIFY(rig.dialogs.questions().isEmpty());
+}
+
+void TstShell::startUpOpensTheFolderDatabase()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QLatin1String(databaseFileName));
+    {
+        std::unique_ptr<Database> db = Database::open(file);
+        RecordSet plans = db->openTable(QStringLiteral("gruppo"));
+        plans.addNew();
+        plans.setField(QStringLiteral("nome"), QStringLiteral("ASTRA"));
+        plans.update();
+    }
+    Rig rig(folder.path());
+    QVERIFY(rig.load());
+    QCOMPARE(rig.ctx.app_path, folder.path() + QLatin1Char('/'));
+    QCOMPARE(rig.ctx.plans.plan_list.recordCount(), 2);
+    QVERIFY(rig.ctx.plans.plan_list.findFirst(QStringLiteral("nome"), QStringLiteral("ASTRA")));
+}
+
+void TstShell::unusableDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a text file") << QByteArray("programmi;configurazione\r\nnot a database\r\n");
+    QTest::newRow("an empty file") << QByteArray();
+    QTest::newRow("a damaged database") << QByteArray("SQLite format 3\0garbage after the header", 41);
+}
+
+void TstShell::unusableDatabase()
+{
+    QFETCH(QByteArray, content);
+
+    Rig rig;
+    QFile f(rig.dbFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    rig.dialogs.queueMessage(MsgResult::Ok);
+
+    QVERIFY(!rig.load()); // main() ends the program with a failure status
+
+    const QVector<QueuedDialogs::Question> asked = rig.dialogs.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].title, QStringLiteral("Error"));
+    QCOMPARE(asked[0].icon, MsgIcon::Stop);
+    QCOMPARE(asked[0].buttons, MsgButtons::Ok);
+    QVERIFY2(asked[0].text.contains(rig.dbFile()), qPrintable(asked[0].text));
+    QVERIFY(!rig.dialogs.unexpected());
+
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QLatin1String(databaseFileName)}); // no journal left behind
+    QCOMPARE(rig.ctx.db, nullptr);
+    QCOMPARE(rig.port.eventNames(), QStringList());
+}
+
+void TstShell::noDisplay()
+{
+    const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/../zt7remote");
+    if (!QFile::exists(program))
+        QSKIP("zt7remote is not built next to the tests");
+    QTemporaryDir folder;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder.path());
+    p.start(program, {});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains(QLatin1String("display")));
+    QVERIFY(QDir(folder.path()).isEmpty()); // ended before it touched anything
+}
+
+void TstShell::toolbarButtons_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("tooltip");
+
+    QTest::newRow("1") << 1 << "program" << "Plan Setup";
+    QTest::newRow("2") << 2 << "download" << "Download Data Logged";
+    QTest::newRow("3") << 3 << "realtime" << "Real Time Function Mode";
+    QTest::newRow("4") << 4 << "asl" << "Automatic Satellite Locator";
+    QTest::newRow("5") << 5 << "configurazione" << "Configuration";
+    QTest::newRow("6") << 6 << "setport" << "RS232 Port Selection";
+}
+
+void TstShell::toolbarButtons()
+{
+    QFETCH(int, number);
+    QFETCH(QString, key);
+    QFETCH(QString, tooltip);
+
+    ZT7MDI frame;
+    QCOMPARE(frame.barracomandi->count(), 6);
+    QCOMPARE(frame.barracomandi->key(number), key);
+    QCOMPARE(frame.barracomandi->tooltip(number), tooltip);
+    QVERIFY(!frame.barracomandi->button(number)->icon().isNull());
+    QVERIFY(frame.barracomandi->isButtonEnabled(number));
+}
+
+void TstShell::languageMenu_data()
+{
+    QTest::addColumn<QStringList>("chosen"); // menu entries, or "port" for a port choice
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("shown"); // message row 4 as a box would show it
+
+    const QString en = QStringLiteral("Do you want to continue?");
+    const QString it = QStringLiteral("Vuoi continuare?");
+    QTest::newRow("start") << QStringList{} << 4 << it;
+    QTest::newRow("English") << QStringList{"en"} << 0 << en;
+    QTest::newRow("English when ticked") << QStringList{"en", "en"} << 0 << en;
+    QTest::newRow("Italiano when ticked") << QStringList{"it"} << 4 << it;
+    QTest::newRow("back to Italiano") << QStringList{"en", "it"} << 4 << it;
+    QTest::newRow("port choice") << QStringList{"port"} << 0 << en;
+    QTest::newRow("port choice, then Italiano") << QStringList{"port", "it"} << 4 << it;
+}
+
+void TstShell::languageMenu()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(int, language);
+    QFETCH(QString, shown);
+
+    Rig rig;
+    QVERIFY(rig.load());
+    for (const QString &c : chosen) {
+        if (c == QLatin1String("en"))
+            rig.frame.cmdinglese->trigger();
+        else if (c == QLatin1String("it"))
+            rig.frame.cmditaliano->trigger();
+        else
+            static_cast<PortHost &>(rig.frame).setLanguage(0);
+    }
+    QCOMPARE(rig.ctx.language, language);
+    QCOMPARE(rig.ctx.message(4), shown);
+    // The ticks tell the truth: exactly the language the messages are in.
+    QCOMPARE(rig.frame.cmdinglese->isChecked(), language == 0);
+    QCOMPARE(rig.frame.cmditaliano->isChecked(), language == 4);
+}
+
+void TstShell::portChoiceMovesTheTick()
+{
+    // The real port window on a port where no instrument answers.
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.frame.registerWindow(QStringLiteral("setport"), [&rig](QWidget *parent) {
+        return new port_setting(rig.link, rig.port, rig.frame, rig.frame, parent);
+    });
+    rig.frame.show();
+    rig.frame.barracomandi->click(QStringLiteral("setport"));
+    auto *window = qobject_cast<port_setting *>(rig.frame.openForm(QStringLiteral("setport")));
+    QVERIFY(window);
+
+    window->porta->setCurrentIndex(0);
+    window->porta_Click();
+
+    QCOMPARE(rig.frame.port_state->text(), QStringLiteral("RS232 ComPort 1 NOT Connected"));
+    QCOMPARE(rig.frame.portStateColour(), red);
+    QCOMPARE(rig.frame.windowTitle(), QStringLiteral("QEV ZT7_03 REMOTE CONTROL "));
+    QCOMPARE(rig.ctx.language, 0);
+    QVERIFY(rig.frame.cmdinglese->isChecked());
+    QVERIFY(!rig.frame.cmditaliano->isChecked());
+    QCOMPARE(rig.frame.pbar1->value(), 0);
+    QVERIFY(rig.frame.pbar1->isVisible()); // the first exchange showed it for good
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TstShell::linkViewOnTheFrame()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.frame.show();
+    LinkView &view = rig.frame;
+    PortHost &host = rig.frame;
+
+    QVERIFY(!rig.frame.pbar1->isVisible());
+    view.showProgress();
+    QVERIFY(rig.frame.pbar1->isVisible());
+    view.setProgressValue(7);
+    QCOMPARE(view.progressValue(), 7);
+    QCOMPARE(rig.frame.pbar1->value(), 7);
+    QCOMPARE(view.progressMaximum(), rig.frame.pbar1->maximum());
+    QVERIFY(view.progressMaximum() > 0);
+
+    // The hourglass is set once however often it is asked, so one "default" undoes it.
+    view.setBusyPointer(true);
+    view.setBusyPointer(true);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    view.setBusyPointer(false);
+    QVERIFY(!QApplication::overrideCursor());
+    view.setBusyPointer(false);
+    QVERIFY(!QApplication::overrideCursor());
+
+    view.setPortState(QStringLiteral("RS232 ComPort 3 Connected"), green);
+    QCOMPARE(rig.frame.port_state->text(), QStringLiteral("RS232 ComPort 3 Connected"));
+    QCOMPARE(rig.frame.portStateColour(), green);
+
+    host.setFrameCaption(host.frameCaption() + QStringLiteral(" V3.00 PLUS"));
+    QCOMPARE(rig.frame.windowTitle(), QStringLiteral("QEV ZT7_03 REMOTE CONTROL V3.00 PLUS"));
+
+    host.setLocatorButtonEnabled(false);
+    QVERIFY(!host.isLocatorButtonEnabled());
+    QVERIFY(!rig.frame.barracomandi->isButtonEnabled(4));
+    QVERIFY(rig.frame.barracomandi->isButtonEnabled(3));
+    host.setLocatorButtonEnabled(true);
+    QVERIFY(rig.frame.barracomandi->isButtonEnabled(4));
+
+    rig.dialogs.queueMessage(MsgResult::Ok);
+    host.tellOperator(QStringLiteral("Access to /dev/ttyS0 was refused."), QStringLiteral("RS232 Port Setting"));
+    QCOMPARE(rig.dialogs.messages().size(), 1);
+    QCOMPARE(rig.dialogs.messages()[0].text, QStringLiteral("Access to /dev/ttyS0 was refused."));
+    QCOMPARE(rig.dialogs.messages()[0].title, QStringLiteral("RS232 Port Setting"));
+    QVERIFY(!rig.dialogs.unexpected());
+}
+
+void TstShell::windowOpensOnceAndComesToFront()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+    QStringList log;
+    registerProbe(rig.frame, QStringLiteral("program"), log);
+    registerProbe(rig.frame, QStringLiteral("download"), log);
+    rig.frame.show();
+
+    rig.frame.barracomandi->click(QStringLiteral("program"));
+    QCOMPARE(log, (QStringList{"program load", "program activate"}));
+    QMdiSubWindow *program = frameOf(rig.frame, QStringLiteral("program"));
+    QVERIFY(program);
+    QVERIFY(program->isVisible());
+    QCOMPARE(rig.frame.mdi->activeSubWindow(), program);
+
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program")); // already in front
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(rig.frame.mdi->subWindowList().size(), 1);
+
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("download"));
+    QCOMPARE(log.mid(2), (QStringList{"download load", "download activate"}));
+    QCOMPARE(rig.frame.mdi->activeSubWindow(), frameOf(rig.frame, QStringLiteral("download")));
+
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program")); // behind: brought forward
+    QCOMPARE(log.mid(4), QStringList{"program activate"});
+    QCOMPARE(rig.frame.mdi->activeSubWindow(), program);
+    QCOMPARE(rig.frame.mdi->subWindowList().size(), 2);
+    QCOMPARE(log.count(QStringLiteral("program load")), 1);
+
+    // The operator going from one window to the other activates them too.
+    rig.frame.mdi->setActiveSubWindow(frameOf(rig.frame, QStringLiteral("download")));
+    QCOMPARE(log.mid(5), QStringList{"download activate"});
+}
+
+void TstShell::windowLoadShowingItself()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+    QStringList log;
+    registerProbe(rig.frame, QStringLiteral("realtime"), log, ProbeForm::ShowsItself);
+    rig.frame.show();
+
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("realtime"));
+    // On screen while it loads, activated once and only after the load.
+    QCOMPARE(log, (QStringList{"realtime load", "realtime on screen", "realtime activate"}));
+    QCOMPARE(rig.frame.mdi->activeSubWindow(), frameOf(rig.frame, QStringLiteral("realtime")));
+    QCoreApplication::processEvents(); // activation that arrives late adds nothing
+    QCOMPARE(log.size(), 3);
+}
+
+void TstShell::windowClosingItselfInLoad()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+    QStringList log;
+    registerProbe(rig.frame, QStringLiteral("asl"), log, ProbeForm::ClosesItself);
+    rig.frame.show();
+
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("asl"));
+    QCOMPARE(log, QStringList{"asl load"});
+    QCOMPARE(rig.frame.openForm(QStringLiteral("asl")), nullptr);
+    QCOMPARE(visibleChildren(rig.frame), 0);
+}
+
+void TstShell::closedWindowIsBuiltAnew()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+    QStringList log;
+    registerProbe(rig.frame, QStringLiteral("configurazione"), log);
+    rig.frame.show();
+
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("configurazione"));
+    QPointer<Form> first = rig.frame.openForm(QStringLiteral("configurazione"));
+    QVERIFY(first);
+    first->closeForm();
+    QCOMPARE(rig.frame.openForm(QStringLiteral("configurazione")), nullptr); // closed at once
+
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("configurazione"));
+    QCOMPARE(log.count(QStringLiteral("configurazione load")), 2);
+    Form *second = rig.frame.openForm(QStringLiteral("configurazione"));
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QCOMPARE(visibleChildren(rig.frame), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first); // the closed one is gone
+}
+
+void TstShell::unregisteredKeyDoesNothing()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+    QStringList log;
+    registerProbe(rig.frame, QStringLiteral("program"), log);
+    rig.frame.show();
+
+    rig.frame.barracomandi->click(QStringLiteral("download"));
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("nothing"));
+    QVERIFY(rig.frame.mdi->subWindowList().isEmpty());
+    QVERIFY(log.isEmpty());
+    QCOMPARE(rig.frame.openForm(QStringLiteral("download")), nullptr);
+}
+
+void TstShell::closingTheFrameClosesChildren()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+    QStringList log;
+    registerProbe(rig.frame, QStringLiteral("program"), log);
+    registerProbe(rig.frame, QStringLiteral("download"), log);
+    rig.frame.show();
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("download"));
+    QPointer<Form> a = rig.frame.openForm(QStringLiteral("program"));
+    QPointer<Form> b = rig.frame.openForm(QStringLiteral("download"));
+    QVERIFY(a && b);
+
+    rig.frame.cmdexit->trigger();
+    QVERIFY(!rig.frame.isVisible());
+    QCOMPARE(visibleChildren(rig.frame), 0);
+    QCOMPARE(rig.frame.openForm(QStringLiteral("program")), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!a);
+    QVERIFY(!b);
+}
+
+void TstShell::windowsFitTheScreen()
+{
+    Rig rig;
+    QVERIFY(rig.load());
+    QStringList log;
+    registerProbe(rig.frame, QStringLiteral("program"), log, ProbeForm::Plain, QSize(420, 260));
+    registerProbe(rig.frame, QStringLiteral("realtime"), log, ProbeForm::Plain, QSize(2400, 1800));
+    rig.frame.show();
+
+    const QRect screen = rig.frame.screen()->availableGeometry();
+    QVERIFY(rig.frame.frameGeometry().width() <= screen.width());
+    QVERIFY(rig.frame.frameGeometry().height() <= screen.height());
+
+    // A window keeps the size it was laid out for, inside its frame.
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    QTRY_COMPARE(rig.frame.openForm(QStringLiteral("program"))->size(), QSize(420, 260));
+
+    // One larger than the area is scrolled to, not cut.
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("realtime"));
+    QTRY_COMPARE(rig.frame.openForm(QStringLiteral("realtime"))->size(), QSize(2400, 1800));
+    QTRY_VERIFY(rig.frame.mdi->horizontalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(rig.frame.mdi->verticalScrollBar()->maximum() > 0);
+}
+
+void TstShell::pdfWhenThereIsNoPrinter()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer: the PDF fallback is not used");
+
+    QTemporaryDir folder;
+    QueuedDialogs dialogs;
+    QtPrinter printer(dialogs);
+
+    auto pagesOf = [](const QString &file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray pdf = f.readAll();
+        if (!pdf.startsWith("%PDF"))
+            return -1;
+        return int(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+    };
+
+    // Cancelled: nothing printed, the reason given, and the lines do not reach the next job.
+    printer.printLine(QStringLiteral("dropped"));
+    dialogs.queueFileCancel();
+    QVERIFY(!printer.endJob());
+    QVERIFY(!printer.errorText().isEmpty());
+    QVERIFY(QDir(folder.path()).isEmpty());
+    QVERIFY(printer.pendingLines().isEmpty());
+
+    // A short job makes one page; the name gets its extension.
+    printer.printLine(QStringLiteral("14/03/24\t10:00:00\t11778.0\t09750\t52.3"));
+    printer.printLine(QString());
+    dialogs.queueFile(folder.filePath(QStringLiteral("short")));
+    QVERIFY2(printer.endJob(), qPrintable(printer.errorText()));
+    QCOMPARE(pagesOf(folder.filePath(QStringLiteral("short.pdf"))), 1);
+
+    // A long one breaks onto new pages.
+    for (int i = 0; i < 300; ++i)
+        printer.printLine(QStringLiteral("line %1").arg(i));
+    dialogs.queueFile(folder.filePath(QStringLiteral("long.pdf")));
+    QVERIFY2(printer.endJob(), qPrintable(printer.errorText()));
+    QVERIFY(pagesOf(folder.filePath(QStringLiteral("long.pdf"))) >= 4);
+
+    // Every job asked once, for a PDF name.
+    QCOMPARE(dialogs.questions().size(), 3);
+    for (const QueuedDialogs::Question &q : dialogs.questions()) {
+        QCOMPARE(q.kind, QueuedDialogs::Kind::SaveFile);
+        QCOMPARE(q.filter, QStringLiteral("(*.pdf)|*.pdf"));
+    }
+    QVERIFY(!dialogs.unexpected());
+
+    // An empty job prints nothing and asks nothing.
+    QVERIFY(printer.endJob());
+    QCOMPARE(dialogs.questions().size(), 3);
+}
+
+QTEST_MAIN(TstShell)
+#include "tst_shell.moc"

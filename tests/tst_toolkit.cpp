@@ -1,0 +1,438 @@
+// The control behaviours the windows build on: the key-press hook, length limits, Click raised
+// by changes made from code, the keyed toolbar, twips geometry and file-dialog filters.
+
+#include "shell/controls.h"
+#include "shell/keyed_toolbar.h"
+#include "shell/qt_dialogs.h"
+#include "shell/twips.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zt7;
+
+namespace {
+
+// Types a script into a widget: '\b' is Backspace, '\r' is Enter, anything else its character.
+void typeScript(QWidget *w, const QString &script)
+{
+    for (const QChar c : script) {
+        if (c == QLatin1Char('\b'))
+            QTest::keyClick(w, Qt::Key_Backspace);
+        else if (c == QLatin1Char('\r'))
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            QTest::keyClick(w, c.toLatin1());
+    }
+}
+
+} // namespace
+
+class TstToolkit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keyHookOnTextBox_data();
+    void keyHookOnTextBox();
+    void keyHookOnList();
+    void lengthLimit_data();
+    void lengthLimit();
+
+    void comboListClick();
+    void optionButtonClick();
+    void checkBoxClick_data();
+    void checkBoxClick();
+
+    void toolbarNumbering_data();
+    void toolbarNumbering();
+    void toolbarTooltips();
+    void toolbarStates();
+    void toolbarClick_data();
+    void toolbarClick();
+
+    void twipsConversion_data();
+    void twipsConversion();
+    void fileFilter_data();
+    void fileFilter();
+};
+
+void TstToolkit::keyHookOnTextBox_data()
+{
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<QString>("keyText");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QList<int>>("codesSeen");
+    QTest::addColumn<QString>("after");
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("letter passes") << int(Qt::Key_A) << "a" << none << "12" << false << QList<int>{97} << "12a";
+    QTest::newRow("capital letter") << int(Qt::Key_A) << "A" << shift << "" << false << QList<int>{65} << "A";
+    QTest::newRow("letter dropped") << int(Qt::Key_A) << "a" << none << "12" << true << QList<int>{97} << "12";
+    QTest::newRow("digit passes") << int(Qt::Key_5) << "5" << none << "" << false << QList<int>{53} << "5";
+    QTest::newRow("point dropped") << int(Qt::Key_Period) << "." << none << "1" << true << QList<int>{46} << "1";
+    QTest::newRow("Enter is 13") << int(Qt::Key_Return) << "\r" << none << "950" << false << QList<int>{13} << "950";
+    QTest::newRow("keypad Enter is 13") << int(Qt::Key_Enter) << "\r" << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                        << "950" << false << QList<int>{13} << "950";
+    QTest::newRow("Backspace is 8") << int(Qt::Key_Backspace) << "\b" << none << "12" << false << QList<int>{8} << "1";
+    QTest::newRow("Backspace dropped") << int(Qt::Key_Backspace) << "\b" << none << "12" << true << QList<int>{8}
+                                       << "12";
+    // Keys that type nothing never reach the handler, so a filter that drops everything still
+    // lets the operator move the cursor and use shortcuts.
+    QTest::newRow("arrow not seen") << int(Qt::Key_Left) << "" << none << "12" << true << QList<int>{} << "12";
+    QTest::newRow("shortcut not seen") << int(Qt::Key_A) << "a" << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                       << "12" << true << QList<int>{} << "12";
+}
+
+void TstToolkit::keyHookOnTextBox()
+{
+    QFETCH(int, qtKey);
+    QFETCH(QString, keyText);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, start);
+    QFETCH(bool, drop);
+    QFETCH(QList<int>, codesSeen);
+    QFETCH(QString, after);
+
+    TextBox box(start);
+    box.setCursorPosition(int(start.size()));
+    QList<int> seen;
+    installKeyPress(&box, [&](int &key) {
+        seen << key;
+        if (drop)
+            key = 0;
+    });
+    QTest::sendKeyEvent(QTest::Click, &box, Qt::Key(qtKey), keyText, modifiers);
+    QCOMPARE(seen, codesSeen);
+    QCOMPARE(box.text(), after);
+}
+
+void TstToolkit::keyHookOnList()
+{
+    // A list searches its items by the typed letter; a hook that drops keys stops that, so the
+    // list changes only by choosing an item.
+    for (const bool drop : {false, true}) {
+        ComboList list;
+        list.addItems({QStringLiteral("13V"), QStringLiteral("18V")});
+        list.setCurrentIndex(0);
+        QList<int> seen;
+        installKeyPress(&list, [&](int &key) {
+            seen << key;
+            if (drop)
+                key = 0;
+        });
+        QTest::keyClicks(&list, QStringLiteral("18"));
+        QCOMPARE(seen, (QList<int>{'1', '8'}));
+        QCOMPARE(list.currentIndex(), drop ? 0 : 1);
+    }
+}
+
+void TstToolkit::lengthLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("fromCode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("typing stops at the limit") << 3 << "" << "abcdef" << "abc";
+    QTest::newRow("no limit") << 0 << "" << "abcdef" << "abcdef";
+    QTest::newRow("text from code is not cut") << 3 << "abcdef" << "" << "abcdef";
+    QTest::newRow("long text from code blocks typing") << 3 << "abcdef" << "g" << "abcdef";
+    QTest::newRow("long text from code can be shortened") << 3 << "abcdef" << "\b\b" << "abcd";
+    QTest::newRow("shortened, still no growth") << 3 << "abcdef" << "\bxy" << "abcde";
+    QTest::newRow("below the limit again, typing resumes") << 3 << "abcd" << "\b\b\bxyz" << "axy";
+    QTest::newRow("Enter does not count") << 3 << "ab" << "c\r" << "abc";
+}
+
+void TstToolkit::lengthLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, fromCode);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+
+    TextBox box;
+    box.setMaxChars(limit);
+    box.setText(fromCode);
+    typeScript(&box, typed);
+    QCOMPARE(box.text(), after);
+    QCOMPARE(box.maxChars(), limit);
+}
+
+void TstToolkit::comboListClick()
+{
+    ComboList list;
+    list.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    list.setCurrentIndex(0);
+    QList<int> indexInClick; // what the handler sees: the new choice is already made
+    connect(&list, &ComboList::Click, &list, [&] { indexInClick << list.listIndex(); });
+
+    QTest::keyClick(&list, Qt::Key_Down); // the operator's choice
+    QCOMPARE(indexInClick, (QList<int>{1}));
+
+    list.setListIndex(2); // the same from code
+    QCOMPARE(indexInClick, (QList<int>{1, 2}));
+
+    list.setListIndex(-1);
+    QCOMPARE(indexInClick, (QList<int>{1, 2, -1}));
+}
+
+void TstToolkit::optionButtonClick()
+{
+    QWidget group;
+    OptionButton first(QStringLiteral("first"), &group);
+    OptionButton second(QStringLiteral("second"), &group);
+    second.move(0, 30);
+    group.show();
+    QStringList clicks; // button and its state as its handler sees them
+    connect(&first, &OptionButton::Click, &group, [&] { clicks << QStringLiteral("first %1").arg(first.isChecked()); });
+    connect(&second, &OptionButton::Click, &group, [&] { clicks << QStringLiteral("second %1").arg(second.isChecked()); });
+
+    QTest::mouseClick(&first, Qt::LeftButton);
+    QCOMPARE(clicks, QStringList{QStringLiteral("first 1")});
+
+    second.select();
+    QCOMPARE(clicks, (QStringList{QStringLiteral("first 1"), QStringLiteral("second 1")}));
+    QVERIFY(!first.isChecked()); // the group stays exclusive when code selects
+}
+
+void TstToolkit::checkBoxClick_data()
+{
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("operator ticks") << 0 << "operator" << 1 << 1;
+    QTest::newRow("operator clears") << 1 << "operator" << 0 << 1;
+    QTest::newRow("code ticks") << 0 << "set 1" << 1 << 1;
+    QTest::newRow("code clears") << 1 << "set 0" << 0 << 1;
+    QTest::newRow("code sets the same tick") << 1 << "set 1" << 1 << 0;
+    QTest::newRow("code sets the same blank") << 0 << "set 0" << 0 << 0;
+}
+
+void TstToolkit::checkBoxClick()
+{
+    QFETCH(int, initial);
+    QFETCH(QString, action);
+    QFETCH(int, value);
+    QFETCH(int, clicks);
+
+    CheckBox box(QStringLiteral("box"));
+    box.setChecked(initial == 1);
+    box.show();
+    QList<int> valueInClick;
+    connect(&box, &CheckBox::Click, &box, [&] { valueInClick << box.value(); });
+
+    if (action == QLatin1String("operator"))
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+    else
+        box.setValue(action.back().digitValue());
+
+    QCOMPARE(box.value(), value);
+    QCOMPARE(valueInClick.size(), clicks);
+    if (clicks > 0)
+        QCOMPARE(valueInClick.last(), value);
+}
+
+namespace {
+
+// one, separator, two, a button without key, three.
+void fillToolbar(KeyedToolBar &bar)
+{
+    bar.addButton(QStringLiteral("one"), QStringLiteral("First"));
+    bar.addSeparatorButton();
+    bar.addButton(QStringLiteral("two"), QStringLiteral("Second"));
+    bar.addButton(QString(), QString());
+    bar.addButton(QStringLiteral("three"), QStringLiteral("Third"));
+}
+
+} // namespace
+
+void TstToolkit::toolbarNumbering_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<bool>("isButton");
+
+    QTest::newRow("first") << 1 << "one" << "First" << true;
+    QTest::newRow("separator counted") << 2 << "" << "" << false;
+    QTest::newRow("after the separator") << 3 << "two" << "Second" << true;
+    QTest::newRow("button without key") << 4 << "" << "" << true;
+    QTest::newRow("last") << 5 << "three" << "Third" << true;
+    QTest::newRow("past the end") << 6 << "" << "" << false;
+    QTest::newRow("zero") << 0 << "" << "" << false;
+}
+
+void TstToolkit::toolbarNumbering()
+{
+    QFETCH(int, index);
+    QFETCH(QString, key);
+    QFETCH(QString, tooltip);
+    QFETCH(bool, isButton);
+
+    KeyedToolBar bar;
+    fillToolbar(bar);
+    QCOMPARE(bar.count(), 5);
+    QCOMPARE(bar.key(index), key);
+    QCOMPARE(bar.tooltip(index), tooltip);
+    QCOMPARE(bar.button(index) != nullptr, isButton);
+    if (!key.isEmpty()) {
+        QCOMPARE(bar.indexOf(key), index);
+        QCOMPARE(bar.button(key), bar.button(index));
+    }
+}
+
+void TstToolkit::toolbarTooltips()
+{
+    KeyedToolBar bar;
+    fillToolbar(bar);
+
+    bar.setTooltip(3, QStringLiteral("Secondo"));
+    QCOMPARE(bar.tooltip(3), QStringLiteral("Secondo"));
+    QCOMPARE(bar.button(QStringLiteral("two"))->toolTip(), QStringLiteral("Secondo"));
+
+    bar.setTooltip(QStringLiteral("three"), QStringLiteral("Terzo"));
+    QCOMPARE(bar.tooltip(5), QStringLiteral("Terzo"));
+    QCOMPARE(bar.tooltip(1), QStringLiteral("First")); // the others keep theirs
+
+    bar.setTooltip(2, QStringLiteral("ignored")); // a separator has none
+    QCOMPARE(bar.tooltip(2), QString());
+    bar.setTooltip(QStringLiteral("missing"), QStringLiteral("ignored"));
+    QCOMPARE(bar.tooltip(0), QString());
+}
+
+void TstToolkit::toolbarStates()
+{
+    KeyedToolBar bar;
+    fillToolbar(bar);
+    bar.show();
+    QToolButton *two = qobject_cast<QToolButton *>(bar.widgetForAction(bar.button(3)));
+    QVERIFY(two);
+
+    bar.setButtonEnabled(QStringLiteral("two"), false);
+    QVERIFY(!bar.isButtonEnabled(3));
+    QVERIFY(!two->isEnabled());
+    bar.setButtonEnabled(3, true);
+    QVERIFY(bar.isButtonEnabled(3));
+    QVERIFY(two->isEnabled());
+
+    bar.setButtonVisible(3, false);
+    QVERIFY(!bar.isButtonVisible(3));
+    QTRY_VERIFY(!two->isVisible()); // the toolbar lays its buttons out when it next can
+    QVERIFY(bar.isButtonVisible(5)); // numbering does not shift when a button hides
+    QCOMPARE(bar.key(5), QStringLiteral("three"));
+    bar.setButtonVisible(QStringLiteral("two"), true);
+    QVERIFY(bar.isButtonVisible(3));
+    QTRY_VERIFY(two->isVisible());
+
+    QVERIFY(!bar.isButtonEnabled(4)); // the button without key is inert
+}
+
+void TstToolkit::toolbarClick_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("byOperator");
+    QTest::addColumn<int>("expectedIndex"); // 0: no click event
+
+    QTest::newRow("operator presses") << "two" << true << true << true << 3;
+    QTest::newRow("code presses") << "three" << true << true << false << 5;
+    QTest::newRow("operator presses a disabled one") << "two" << false << true << true << 0;
+    QTest::newRow("code presses a disabled one") << "two" << false << true << false << 0;
+    QTest::newRow("code presses a hidden one") << "two" << true << false << false << 0;
+    QTest::newRow("code presses an unknown key") << "four" << true << true << false << 0;
+}
+
+void TstToolkit::toolbarClick()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, enabled);
+    QFETCH(bool, visible);
+    QFETCH(bool, byOperator);
+    QFETCH(int, expectedIndex);
+
+    KeyedToolBar bar;
+    fillToolbar(bar);
+    bar.show();
+    bar.setButtonEnabled(key, enabled);
+    bar.setButtonVisible(key, visible);
+    QSignalSpy spy(&bar, &KeyedToolBar::buttonClick);
+
+    if (byOperator)
+        QTest::mouseClick(bar.widgetForAction(bar.button(key)), Qt::LeftButton);
+    else
+        bar.click(key);
+
+    if (expectedIndex == 0) {
+        QCOMPARE(spy.count(), 0);
+    } else {
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), key);
+        QCOMPARE(spy.at(0).at(1).toInt(), expectedIndex);
+    }
+}
+
+void TstToolkit::twipsConversion_data()
+{
+    QTest::addColumn<int>("twipValue");
+    QTest::addColumn<int>("pixels");
+
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("one pixel") << 15 << 1;
+    QTest::newRow("just under half a pixel") << 7 << 0;
+    QTest::newRow("half a pixel rounds up") << 8 << 1;
+    QTest::newRow("an inch") << 1440 << 96;
+    QTest::newRow("a window width") << 9735 << 649;
+    QTest::newRow("parked left of the container") << -15 << -1;
+    QTest::newRow("negative half rounds away") << -8 << -1;
+    QTest::newRow("negative inch") << -1440 << -96;
+}
+
+void TstToolkit::twipsConversion()
+{
+    QFETCH(int, twipValue);
+    QFETCH(int, pixels);
+
+    QCOMPARE(twips(twipValue), pixels);
+    QCOMPARE(twipsRect(twipValue, 30, 1440, twipValue), QRect(pixels, 2, 96, pixels));
+    QCOMPARE(twipsSize(1440, twipValue), QSize(96, pixels));
+
+    QWidget parent;
+    QWidget child(&parent);
+    placeTwips(&child, twipValue, 1440, 2880, 720);
+    QCOMPARE(child.geometry(), QRect(pixels, 96, 192, 48));
+    resizeTwips(&child, 1440, 15);
+    QCOMPARE(child.size(), QSize(96, 1));
+}
+
+void TstToolkit::fileFilter_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("qt");
+
+    QTest::newRow("log") << "(*.log)|*.log" << "(*.log)";
+    QTest::newRow("listing") << "(*.dwl)|*.dwl" << "(*.dwl)";
+    QTest::newRow("description without pattern") << "Log files|*.log" << "Log files (*.log)";
+    QTest::newRow("several patterns") << "Texts|*.txt;*.log" << "Texts (*.txt *.log)";
+    QTest::newRow("several pairs") << "(*.log)|*.log|All files|*.*" << "(*.log);;All files (*.*)";
+    QTest::newRow("pattern only") << "|*.pdf" << "(*.pdf)";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TstToolkit::fileFilter()
+{
+    QFETCH(QString, bar);
+    QFETCH(QString, qt);
+    QCOMPARE(qtFileFilter(bar), qt);
+}
+
+QTEST_MAIN(TstToolkit)
+#include "tst_toolkit.moc"

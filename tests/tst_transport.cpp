@@ -1,0 +1,451 @@
+// The command transport against a scripted instrument on a fake clock: framing, retries,
+// time-outs, pacing and what the main window shows meanwhile.
+
+#include "fixtures/fake_clock.h"
+#include "fixtures/recording_link_view.h"
+#include "fixtures/scripted_port.h"
+#include "link/modulo1.h"
+
+#include <QTest>
+
+#include <algorithm>
+
+using namespace zt7;
+using namespace zt7::test;
+
+namespace {
+
+struct Rig
+{
+    Rig()
+    {
+        port.setPortNumber(1);
+        link.port_connected = true;
+    }
+    double elapsed() const { return clock.seconds() - start; }
+    QStringList sentLines() const
+    {
+        QStringList lines;
+        for (const QByteArray &l : port.lines())
+            lines << QString::fromLatin1(l);
+        return lines;
+    }
+
+    FakeClock clock;
+    ScriptedPort port{clock};
+    RecordingLinkView view;
+    Modulo1 link{port, clock, view};
+    const double start = clock.seconds();
+};
+
+const QColor kRed(255, 0, 0);
+
+} // namespace
+
+class tst_transport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void returnsAtOnceWhenLinkUnusable_data();
+    void returnsAtOnceWhenLinkUnusable();
+    void replyTimeout_data();
+    void replyTimeout();
+    void processReply_data();
+    void processReply();
+
+    void answeredQuery();
+    void refusalIsSentAgain_data();
+    void refusalIsSentAgain();
+    void threeRefusalsLoseTheLink();
+    void silentInstrumentLosesTheLinkAfterThreeEchoWaits();
+    void missingOkLosesTheLinkWithoutRetry_data();
+    void missingOkLosesTheLinkWithoutRetry();
+    void replyStillFlowingOutlastsItsTimeout();
+    void silenceAfterPartOfAReplyEndsIt();
+    void charactersArePacedAgainstDeadlines();
+    void vanishedLineEndsWithoutBusyLooping();
+
+    void sendRawPacesAndStopsAtTheFirstCR();
+    void sendRawGivesUpAfterAMinute();
+
+    void waitSeconds_data();
+    void waitSeconds();
+    void progressWrapsAtTheMaximum();
+};
+
+void tst_transport::returnsAtOnceWhenLinkUnusable_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("link down") << false << false << false;
+    QTest::newRow("muted") << true << true << false;
+    QTest::newRow("raw, link down") << false << false << true;
+    QTest::newRow("raw, muted") << true << true << true;
+}
+
+void tst_transport::returnsAtOnceWhenLinkUnusable()
+{
+    QFETCH(bool, connected);
+    QFETCH(bool, muted);
+    QFETCH(bool, raw);
+    Rig rig;
+    rig.port.answer(" 6\rOK\r");
+    rig.link.port_connected = connected;
+    rig.link.mute_commands = muted;
+    rig.link.reply_text = QStringLiteral("previous");
+    rig.view.value = 37;
+    rig.link.cmd_text = QStringLiteral("ATTEN?");
+
+    raw ? rig.link.send_raw() : rig.link.send_command();
+
+    QVERIFY(rig.port.events().isEmpty());
+    QCOMPARE(rig.link.reply_text, QStringLiteral("previous"));
+    QVERIFY(rig.view.progressVisible);
+    QCOMPARE(rig.view.value, 0);
+    QVERIFY(rig.view.pointerChanges.isEmpty());
+    QVERIFY(rig.view.captions.isEmpty());
+    QCOMPARE(rig.link.port_connected, connected);
+    QVERIFY(!rig.link.last_exchange_done());
+}
+
+void tst_transport::replyTimeout_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("plain command") << "FREQ 11778" << 15;
+    QTest::newRow("query") << "ATTEN?" << 15;
+    QTest::newRow("DELETE") << "DELETE 00 99" << 240;
+    QTest::newRow("DATA") << "DATAOUT" << 240;
+    QTest::newRow("DATADELALL") << "DATADELALL" << 240;
+    QTest::newRow("ASL") << "ASLNAME?" << 60;
+    QTest::newRow("DATA and ASL") << "DATAASL" << 60;
+    QTest::newRow("MASTER") << "MASTERCOPY 6?" << 120;
+    QTest::newRow("case-sensitive") << "data" << 15;
+}
+
+void tst_transport::replyTimeout()
+{
+    QFETCH(QString, command);
+    QFETCH(int, seconds);
+    QCOMPARE(Modulo1::replyTimeoutFor(command), seconds);
+}
+
+void tst_transport::processReply_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("query") << "ATTEN?" << "ATTEN?\r 6\rOK\r" << " 6";
+    QTest::newRow("multi-line query") << "ASLNAME?" << "ASLNAME?\r01\tASTRA\r02\tHOTBIRD\rOK\r"
+                                      << "01\tASTRA\r02\tHOTBIRD";
+    QTest::newRow("BERQPSK? keeps its last line's CR until the end")
+        << "BERQPSK?" << "BERQPSK?\rCHBER :2.0E-05\rMER   :12.8\rOK\r" << "CHBER :2.0E-05\rMER   :12.8";
+    QTest::newRow("BERQPSK? without trailing CR") << "BERQPSK?" << "BERQPSK?\rX1OK\r" << "X1";
+    QTest::newRow("invalid parameter") << "FREQ?" << "FREQ?\rInvalid Parameter(s)\rOK\r" << "0";
+    QTest::newRow("invalid parameter anywhere") << "UNIT?" << "junkInvalid Parameter(s)" << "0";
+    QTest::newRow("invalid parameter to a command is not a query")
+        << "UNIT 09" << "UNIT 09\rInvalid Parameter(s)\r" << "Invalid Parameter(s)";
+    QTest::newRow("command") << "FREQ 11778" << "FREQ 11778\rOK\r" << "OK";
+    QTest::newRow("query answered OK alone") << "ATTEN?" << "OK\r" << "";
+    QTest::newRow("command answered OK alone is left as it is") << "MEASURE" << "OK\r" << "OK";
+    QTest::newRow("shorter than the echo") << "FREQ 11778" << "FREQ" << "FREQ";
+    QTest::newRow("query shorter than OK") << "ATTEN?" << "K" << "K";
+    QTest::newRow("empty") << "ATTEN?" << "" << "";
+}
+
+void tst_transport::processReply()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, raw);
+    QFETCH(QString, reply);
+    QCOMPARE(Modulo1::processReply(command, raw), reply);
+}
+
+void tst_transport::answeredQuery()
+{
+    Rig rig;
+    rig.port.answer(" 6\rOK\r", 3);
+    rig.link.cmd_text = QStringLiteral("ATTEN?");
+    rig.link.send_command();
+
+    QCOMPARE(rig.link.reply_text, QStringLiteral(" 6"));
+    QVERIFY(rig.link.port_connected);
+    QVERIFY(rig.link.last_exchange_done());
+    QCOMPARE(rig.link.cmd_text, QStringLiteral("ATTEN?"));
+    const QStringList expected = {"clear", "open", "w:A", "w:T", "w:T", "w:E", "w:N", "w:?", "w:\\r", "close"};
+    QCOMPARE(rig.port.eventNames(), expected);
+    QCOMPARE(rig.view.pointerChanges, (QList<bool>{true, false}));
+    QCOMPARE(rig.view.value, 0);
+    QVERIFY(rig.view.captions.isEmpty());
+    QVERIFY(rig.elapsed() < 0.05);
+}
+
+void tst_transport::refusalIsSentAgain_data()
+{
+    QTest::addColumn<QByteArray>("refusal");
+    QTest::newRow("ERROR") << QByteArray("ERROR");
+    QTest::newRow("COMMAND ERROR") << QByteArray("COMMAND ERROR");
+}
+
+void tst_transport::refusalIsSentAgain()
+{
+    QFETCH(QByteArray, refusal);
+    Rig rig;
+    rig.port.refuse(refusal);
+    rig.port.answer("OK\r");
+    rig.link.cmd_text = QStringLiteral("FREQ 11778");
+    rig.link.send_command();
+
+    QCOMPARE(rig.sentLines(), (QStringList{"FREQ 11778", "FREQ 11778"}));
+    QCOMPARE(rig.link.reply_text, QStringLiteral("OK"));
+    QVERIFY(rig.link.port_connected);
+    QVERIFY(rig.link.last_exchange_done());
+    QVERIFY(!rig.port.isOpen());
+    // Each attempt is a fresh line: cleared and opened again after the refusal closed it.
+    QCOMPARE(rig.port.eventNames().count(QStringLiteral("open")), 2);
+    QCOMPARE(rig.port.eventNames().count(QStringLiteral("clear")), 2);
+}
+
+void tst_transport::threeRefusalsLoseTheLink()
+{
+    Rig rig;
+    rig.port.setPortNumber(3);
+    for (int i = 0; i < 4; ++i)
+        rig.port.refuse("COMMAND ERROR");
+    rig.link.cmd_text = QStringLiteral("FREQ 11778");
+    rig.link.send_command();
+
+    QCOMPARE(rig.port.lines().size(), 3);
+    QVERIFY(!rig.link.port_connected);
+    QVERIFY(rig.link.reply_text.isEmpty());
+    QVERIFY(!rig.link.last_exchange_done());
+    QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 3 NOT Connected"));
+    QCOMPARE(rig.view.captionColour, kRed);
+    QVERIFY(!rig.port.isOpen());
+
+    // Once lost, nothing more is sent.
+    rig.link.send_command();
+    QCOMPARE(rig.port.lines().size(), 3);
+}
+
+void tst_transport::silentInstrumentLosesTheLinkAfterThreeEchoWaits()
+{
+    Rig rig;
+    rig.link.reply_text = QStringLiteral("stale");
+    rig.link.cmd_text = QStringLiteral("ATTEN?");
+    rig.link.send_command();
+
+    // Each missing echo is followed by the port reset's lone CR.
+    QCOMPARE(rig.sentLines(), (QStringList{"ATTEN?", "", "ATTEN?", "", "ATTEN?", ""}));
+    const QStringList events = rig.port.eventNames();
+    const QStringList reset = {"w:\\r", "close", "open", "w:\\r", "close"};
+    QCOMPARE(events.mid(8, 5), reset); // after clear, open and the seven characters
+    QCOMPARE(events.last(), QStringLiteral("close"));
+
+    QVERIFY(!rig.link.port_connected);
+    QVERIFY(rig.link.reply_text.isEmpty());
+    QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
+    QCOMPARE(rig.view.captionColour, kRed);
+    QVERIFY(!rig.view.busy);
+    QCOMPARE(rig.view.value, 0);
+    QVERIFY(!rig.port.isOpen());
+    // Three sends of 7 paced characters and three 2-s echo waits.
+    QVERIFY2(rig.elapsed() > 6.0 && rig.elapsed() < 6.2, qPrintable(QString::number(rig.elapsed())));
+}
+
+void tst_transport::missingOkLosesTheLinkWithoutRetry_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<double>("timeout");
+    QTest::newRow("query") << "ATTEN?" << 15.0;
+    QTest::newRow("satellite names") << "ASLNAME?" << 60.0;
+    QTest::newRow("satellite table") << "MASTERCOPY 6?" << 120.0;
+    QTest::newRow("logger listing") << "DATAOUT" << 240.0;
+}
+
+void tst_transport::missingOkLosesTheLinkWithoutRetry()
+{
+    QFETCH(QString, command);
+    QFETCH(double, timeout);
+    Rig rig;
+    rig.port.answer(""); // the echo and nothing after it
+    rig.link.cmd_text = command;
+    rig.link.send_command();
+
+    QCOMPARE(rig.port.lines().size(), 1);
+    QVERIFY(!rig.link.port_connected);
+    QVERIFY(rig.link.reply_text.isEmpty());
+    QCOMPARE(rig.view.captionColour, kRed);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY2(rig.elapsed() > timeout && rig.elapsed() < timeout + 0.1,
+             qPrintable(QString::number(rig.elapsed())));
+}
+
+void tst_transport::replyStillFlowingOutlastsItsTimeout()
+{
+    // A listing of 300 characters one second apart lasts longer than its 240-s time-out.
+    Rig rig;
+    QByteArray listing;
+    for (int i = 0; i < 30; ++i)
+        listing += "ENTRY " + QByteArray::number(i).rightJustified(2, '0') + "\r";
+    listing.chop(1);
+    QCOMPARE(listing.size(), 269);
+    rig.port.answer(listing + "\rOK\r", 0, 1000);
+    rig.link.cmd_text = QStringLiteral("DATAOUT");
+    rig.link.send_command();
+
+    QVERIFY(rig.link.port_connected);
+    QVERIFY(rig.link.last_exchange_done());
+    QCOMPARE(rig.link.reply_text, QString::fromLatin1(listing + "\rOK"));
+    QVERIFY(rig.elapsed() > 240);
+}
+
+void tst_transport::silenceAfterPartOfAReplyEndsIt()
+{
+    Rig rig;
+    rig.port.answer(" 6", 0, 1000); // the echo, " 6" over one second, then nothing
+    rig.link.cmd_text = QStringLiteral("ATTEN?");
+    rig.link.send_command();
+
+    QVERIFY(!rig.link.port_connected);
+    QCOMPARE(rig.port.lines().size(), 1);
+    // The last character came 1 s after the CR; the 15-s time-out runs from there.
+    QVERIFY2(rig.elapsed() > 16.0 && rig.elapsed() < 16.1, qPrintable(QString::number(rig.elapsed())));
+}
+
+void tst_transport::charactersArePacedAgainstDeadlines()
+{
+    Rig rig;
+    rig.link.setCharacterPauseMs(4);
+    rig.port.setWriteCostMs(0.5); // must come out of the pauses, not add to them
+    rig.port.answer("OK\r");
+    rig.link.cmd_text = QStringLiteral("LNB 01");
+    rig.link.send_command();
+
+    QList<double> times;
+    for (const ScriptedPort::Event &e : rig.port.events()) {
+        if (e.kind == ScriptedPort::Event::Write) {
+            QCOMPARE(e.data.size(), 1);
+            times << e.at;
+        }
+    }
+    QCOMPARE(times.size(), 7);
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(qAbs(times[i] - times[0] - i * 0.004) < 1e-9, qPrintable(QString::number(i)));
+    // Sending takes the seven pauses and no more, the writes' own time included (the CR is
+    // followed by its pause too).
+    QVERIFY2(qAbs(rig.elapsed() - 0.028) < 1e-6, qPrintable(QString::number(rig.elapsed())));
+    QCOMPARE(rig.link.reply_text, QStringLiteral("OK"));
+}
+
+void tst_transport::vanishedLineEndsWithoutBusyLooping()
+{
+    Rig rig;
+    rig.port.vanish();
+    rig.link.cmd_text = QStringLiteral("ATTEN?");
+    rig.link.send_command();
+
+    QVERIFY(!rig.link.port_connected);
+    QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(rig.elapsed() > 6.0 && rig.elapsed() < 6.2);
+    // Every wait lets real time pass: no more than one wake-up per 5 ms of waiting.
+    QVERIFY(rig.port.waitCalls() > 0);
+    QVERIFY2(rig.port.waitCalls() <= rig.elapsed() * 1000 / 5,
+             qPrintable(QString::number(rig.port.waitCalls())));
+    QVERIFY(rig.port.waitedMs() > 5900);
+
+    // The port stays closed afterwards and nothing more goes out.
+    const qsizetype events = rig.port.events().size();
+    rig.link.send_command();
+    QCOMPARE(rig.port.events().size(), events);
+}
+
+void tst_transport::sendRawPacesAndStopsAtTheFirstCR()
+{
+    Rig rig;
+    rig.port.silence();
+    rig.port.silence();
+    rig.port.answerRaw("OK\rmore", 0, 100);
+    rig.link.cmd_text = QStringLiteral("S0AB\rS1CD\rS9030000FC");
+    rig.link.send_raw();
+
+    QCOMPARE(rig.sentLines(), (QStringList{"S0AB", "S1CD", "S9030000FC"}));
+    QList<double> times;
+    for (const ScriptedPort::Event &e : rig.port.events()) {
+        if (e.kind == ScriptedPort::Event::Write)
+            times << e.at;
+    }
+    QCOMPARE(times.size(), 21);
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY(qAbs(times[i] - times[0] - i * 0.05) < 1e-9);
+    // Unprocessed, CR kept; what came after the first CR is not waited for.
+    QCOMPARE(rig.link.reply_text, QStringLiteral("OK\r"));
+    QVERIFY(rig.link.port_connected);
+    QVERIFY(rig.link.last_exchange_done());
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.view.pointerChanges, (QList<bool>{true, false}));
+    QCOMPARE(rig.view.value, 0);
+    // The last CR goes out at 1.0 s, the answer's CR comes 0.2 s later, then the half-second pause.
+    QVERIFY2(qAbs(rig.elapsed() - (1.0 + 0.2 + 0.5)) < 0.005, qPrintable(QString::number(rig.elapsed())));
+}
+
+void tst_transport::sendRawGivesUpAfterAMinute()
+{
+    Rig rig;
+    rig.port.answerRaw("OK", 0, 0); // never a CR
+    rig.link.cmd_text = QStringLiteral("S9030000FC");
+    rig.link.send_raw();
+
+    QCOMPARE(rig.port.lines().size(), 1);
+    QVERIFY(!rig.link.port_connected);
+    QVERIFY(rig.link.reply_text.isEmpty());
+    QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
+    QVERIFY(!rig.port.isOpen());
+    // A minute from the last character heard (read just after the 0.55 s of sending), then the
+    // half-second pause.
+    QVERIFY2(qAbs(rig.elapsed() - (0.55 + 60 + 0.5)) < 0.005, qPrintable(QString::number(rig.elapsed())));
+}
+
+void tst_transport::waitSeconds_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("zero still lets a tick pass") << 0.0;
+    QTest::newRow("a tenth") << 0.1;
+    QTest::newRow("one") << 1.0;
+    QTest::newRow("five") << 5.0;
+}
+
+void tst_transport::waitSeconds()
+{
+    QFETCH(double, seconds);
+    Rig rig;
+    rig.link.wait_seconds(seconds);
+    QVERIFY2(rig.elapsed() > seconds, qPrintable(QString::number(rig.elapsed())));
+    QVERIFY2(rig.elapsed() <= seconds + 0.0011, qPrintable(QString::number(rig.elapsed())));
+    QVERIFY(rig.port.events().isEmpty());
+}
+
+void tst_transport::progressWrapsAtTheMaximum()
+{
+    Rig rig;
+    rig.view.maximum = 4;
+    rig.port.answer("OK\r", 50);
+    rig.link.cmd_text = QStringLiteral("MEASURE");
+    rig.link.send_command();
+
+    const QList<int> &values = rig.view.values;
+    QVERIFY(*std::max_element(values.begin(), values.end()) <= 4);
+    bool wrapped = false;
+    for (int i = 1; i < values.size(); ++i)
+        wrapped = wrapped || (values[i - 1] == 4 && values[i] == 1);
+    QVERIFY(wrapped);
+    // The bar starts at 0, is set to 1 once the command is out, and ends at 0.
+    QCOMPARE(values.first(), 0);
+    QVERIFY(values.contains(1));
+    QCOMPARE(values.last(), 0);
+}
+
+QTEST_APPLESS_MAIN(tst_transport)
+#include "tst_transport.moc"
