@@ -7,7 +7,7 @@
 #include "link/modulo1.h"
 #include "link/qt_serial_port_service.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 
 #include <chrono>
@@ -35,8 +35,8 @@ double processCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage); // every thread of the process, the simulator's included
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double wallSeconds()
@@ -83,7 +83,8 @@ void exchange_ratio()
     for (int i = 0; i < runs; ++i) {
         line.link.send_command();
         if (!line.link.last_exchange_done() || line.link.reply_text != QLatin1String("OK")) {
-            fail("exchange_ratio", QStringLiteral("exchange %1 failed: \"%2\"").arg(i).arg(line.link.reply_text));
+            fail("exchange_ratio",
+                 QStringLiteral("exchange %1 failed: \"%2\"").arg(i).arg(line.link.reply_text));
             return;
         }
     }
@@ -126,7 +127,10 @@ void wait_cpu_pct()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Figures that build windows need a QApplication; none is ever shown, so no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const std::pair<const char *, std::function<void()>> figures[] = {
         {"exchange_ratio", exchange_ratio},
         {"wait_cpu_pct", wait_cpu_pct},

@@ -62,31 +62,56 @@ void tst_formats::formatPattern_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
-    QTest::newRow("' 0'") << 3.0 << " 0" << " 3";
-    QTest::newRow("' 0' keeps longer numbers") << 73.0 << " 0" << " 73";
-    QTest::newRow("' 00' pads") << 3.0 << " 00" << " 03";
-    QTest::newRow("' 00' zero") << 0.0 << " 00" << " 00";
-    QTest::newRow("' 00' longer") << 123.0 << " 00" << " 123";
-    QTest::newRow("' 00 ' trailing blank") << 3.0 << " 00 " << " 03 ";
-    QTest::newRow("' 00 ' two digits") << 12.0 << " 00 " << " 12 ";
-    QTest::newRow("' 0 ' trailing blank") << 3.0 << " 0 " << " 3 ";
-    QTest::newRow("' 0 ' slot twelve") << 12.0 << " 0 " << " 12 ";
-    QTest::newRow("' 00000'") << 9750.0 << " 00000" << " 09750";
-    QTest::newRow("' 00000' longer") << 123456.0 << " 00000" << " 123456";
-    QTest::newRow("'00000'") << 9750.0 << "00000" << "09750";
-    QTest::newRow("'00000' rounds") << 474.4 << "00000" << "00474";
-    QTest::newRow("'00000' rounds half up") << 474.5 << "00000" << "00475";
-    QTest::newRow("' 0000.0'") << 1450.0 << " 0000.0" << " 1450.0";
-    QTest::newRow("' 0000.0' pads") << 950.0 << " 0000.0" << " 0950.0";
-    QTest::newRow("' 0000.0' rounds as written") << 1.15 << " 0000.0" << " 0001.2";
-    QTest::newRow("' 0000.0' carries") << 999.96 << " 0000.0" << " 1000.0";
-    QTest::newRow("' 0000.0' longer") << 12345.67 << " 0000.0" << " 12345.7";
-    QTest::newRow("'0000.0'") << 2150.0 << "0000.0" << "2150.0";
-    QTest::newRow("'000' carries into a new digit") << 999.5 << "000" << "1000";
-    QTest::newRow("'00' negative") << -3.0 << "00" << "-03";
-    QTest::newRow("'00' half away from zero") << -2.5 << "00" << "-03";
-    QTest::newRow("no negative zero") << -0.04 << "0.0" << "0.0";
-    QTest::newRow("' 0' rounds") << 6.6 << " 0" << " 7";
+    QTest::newRow("' 0'") << 3.0 << " 0"
+                          << " 3";
+    QTest::newRow("' 0' keeps longer numbers") << 73.0 << " 0"
+                                               << " 73";
+    QTest::newRow("' 00' pads") << 3.0 << " 00"
+                                << " 03";
+    QTest::newRow("' 00' zero") << 0.0 << " 00"
+                                << " 00";
+    QTest::newRow("' 00' longer") << 123.0 << " 00"
+                                  << " 123";
+    QTest::newRow("' 00 ' trailing blank") << 3.0 << " 00 "
+                                           << " 03 ";
+    QTest::newRow("' 00 ' two digits") << 12.0 << " 00 "
+                                       << " 12 ";
+    QTest::newRow("' 0 ' trailing blank") << 3.0 << " 0 "
+                                          << " 3 ";
+    QTest::newRow("' 0 ' slot twelve") << 12.0 << " 0 "
+                                       << " 12 ";
+    QTest::newRow("' 00000'") << 9750.0 << " 00000"
+                              << " 09750";
+    QTest::newRow("' 00000' longer") << 123456.0 << " 00000"
+                                     << " 123456";
+    QTest::newRow("'00000'") << 9750.0 << "00000"
+                             << "09750";
+    QTest::newRow("'00000' rounds") << 474.4 << "00000"
+                                    << "00474";
+    QTest::newRow("'00000' rounds half up") << 474.5 << "00000"
+                                            << "00475";
+    QTest::newRow("' 0000.0'") << 1450.0 << " 0000.0"
+                               << " 1450.0";
+    QTest::newRow("' 0000.0' pads") << 950.0 << " 0000.0"
+                                    << " 0950.0";
+    QTest::newRow("' 0000.0' rounds as written") << 1.15 << " 0000.0"
+                                                 << " 0001.2";
+    QTest::newRow("' 0000.0' carries") << 999.96 << " 0000.0"
+                                       << " 1000.0";
+    QTest::newRow("' 0000.0' longer") << 12345.67 << " 0000.0"
+                                      << " 12345.7";
+    QTest::newRow("'0000.0'") << 2150.0 << "0000.0"
+                              << "2150.0";
+    QTest::newRow("'000' carries into a new digit") << 999.5 << "000"
+                                                    << "1000";
+    QTest::newRow("'00' negative") << -3.0 << "00"
+                                   << "-03";
+    QTest::newRow("'00' half away from zero") << -2.5 << "00"
+                                              << "-03";
+    QTest::newRow("no negative zero") << -0.04 << "0.0"
+                                      << "0.0";
+    QTest::newRow("' 0' rounds") << 6.6 << " 0"
+                                 << " 7";
 }
 
 void tst_formats::formatPattern()
@@ -101,17 +126,28 @@ void tst_formats::formatFrequency_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("satellite frequency") << "11778" << "11778";
-    QTest::newRow("below the band") << "474" << "00474";
-    QTest::newRow("just below the band rounds to 900") << "899.9" << "00900";
-    QTest::newRow("lower edge") << "900" << "0900.0";
-    QTest::newRow("inside") << "950" << "0950.0";
-    QTest::newRow("inside with decimals") << "1450.26" << "1450.3";
-    QTest::newRow("upper edge") << "2150" << "2150.0";
-    QTest::newRow("just above the band") << "2150.04" << "02150";
-    QTest::newRow("empty") << "" << "00000";
-    QTest::newRow("not a number") << "abc" << "00000";
-    QTest::newRow("leading blanks") << "  1450" << "1450.0";
+    QTest::newRow("satellite frequency") << "11778"
+                                         << "11778";
+    QTest::newRow("below the band") << "474"
+                                    << "00474";
+    QTest::newRow("just below the band rounds to 900") << "899.9"
+                                                       << "00900";
+    QTest::newRow("lower edge") << "900"
+                                << "0900.0";
+    QTest::newRow("inside") << "950"
+                            << "0950.0";
+    QTest::newRow("inside with decimals") << "1450.26"
+                                          << "1450.3";
+    QTest::newRow("upper edge") << "2150"
+                                << "2150.0";
+    QTest::newRow("just above the band") << "2150.04"
+                                         << "02150";
+    QTest::newRow("empty") << ""
+                           << "00000";
+    QTest::newRow("not a number") << "abc"
+                                  << "00000";
+    QTest::newRow("leading blanks") << "  1450"
+                                    << "1450.0";
 }
 
 void tst_formats::formatFrequency()
@@ -163,11 +199,16 @@ void tst_formats::trimSpaces_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("both ends") << "  27500 " << "27500";
-    QTest::newRow("inner blanks stay") << " a b " << "a b";
-    QTest::newRow("only spaces, not tabs or CR") << "\t27500\r" << "\t27500\r";
-    QTest::newRow("all blanks") << "   " << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("both ends") << "  27500 "
+                               << "27500";
+    QTest::newRow("inner blanks stay") << " a b "
+                                       << "a b";
+    QTest::newRow("only spaces, not tabs or CR") << "\t27500\r"
+                                                 << "\t27500\r";
+    QTest::newRow("all blanks") << "   "
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_formats::trimSpaces()

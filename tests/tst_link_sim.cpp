@@ -28,8 +28,8 @@ double processCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The bare answer the program should end up with for a line, from the instrument model's own
@@ -115,8 +115,8 @@ void tst_link_sim::exchangesComeOutBare()
     s.port.setPortNumber(1);
     s.link.port_connected = true;
 
-    const QStringList lines = {"UNIT 01", "UNIT?", "FREQ 11778", "LOCOSC 1 A 09750", "LNB 01",
-                               "FREQ?", "BERQPSK?", "LEVANL?", "ASLNAME?", "MEASURE?"};
+    const QStringList lines = {"UNIT 01", "UNIT?",    "FREQ 11778", "LOCOSC 1 A 09750", "LNB 01",
+                               "FREQ?",   "BERQPSK?", "LEVANL?",    "ASLNAME?",         "MEASURE?"};
     InstrumentModel mirror;
     QStringList replies;
     for (const QString &line : lines) {
@@ -129,7 +129,8 @@ void tst_link_sim::exchangesComeOutBare()
     }
     QCOMPARE(replies[1], QStringLiteral("1"));
     QCOMPARE(replies[5], QStringLiteral("11778"));
-    QVERIFY(replies[6].startsWith(QLatin1String("CHBER :")) && replies[6].contains(QLatin1String("\rMER   :")));
+    QVERIFY(replies[6].startsWith(QLatin1String("CHBER :")) &&
+            replies[6].contains(QLatin1String("\rMER   :")));
     QVERIFY(!replies[6].endsWith(u'\r'));
     QCOMPARE(replies[8].count(u'\t'), 20);
     QCOMPARE(replies[9], QStringLiteral("0"));
@@ -176,7 +177,8 @@ void tst_link_sim::silentInstrumentThenReconnect()
     s.choose(1);
     QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 Connected"));
     QVERIFY(s.link.port_connected);
-    QCOMPARE(s.sim.logLines(), QStringList(probes) << "ATTEN?" << "VER?");
+    QCOMPARE(s.sim.logLines(), QStringList(probes) << "ATTEN?"
+                                                   << "VER?");
 }
 
 void tst_link_sim::hangUpMidAnswer()

@@ -66,7 +66,7 @@ private slots:
     void windowControls();
     void noInstrument();
     void choosingTwiceAppendsTheAnswerTwice();
-    void losingAfterConnectingTurnsRed();
+    void silentPortAfterAConnectedOne();
     void firmwareLevel_data();
     void firmwareLevel();
     void locatorButton_data();
@@ -136,7 +136,7 @@ void tst_port_setting::choosingTwiceAppendsTheAnswerTwice()
     QVERIFY(!rig.port.isOpen());
 }
 
-void tst_port_setting::losingAfterConnectingTurnsRed()
+void tst_port_setting::silentPortAfterAConnectedOne()
 {
     Rig rig;
     rig.instrumentAnswers("V3.0.0 ZT7 PLUS");

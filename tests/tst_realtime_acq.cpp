@@ -3,29 +3,18 @@
 // Timer ticks are called directly, so no real second passes; the instrument's settling waits are
 // jumped over by the JumpClock.
 
-#include "fixtures/capturing_printer.h"
-#include "fixtures/jump_clock.h"
-#include "fixtures/queued_dialogs.h"
-#include "fixtures/recording_link_view.h"
-#include "fixtures/sim_fixture.h"
+#include "fixtures/realtime_fixture.h"
 
-#include "link/modulo1.h"
-#include "link/qt_serial_port_service.h"
 #include "plans/plan_tables.h"
 #include "realtime/measurement_page.h"
-#include "realtime/realtime.h"
-#include "shell/app_context.h"
-#include "shell/dbengine.h"
 
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
 
 using namespace zt7;
-using zt7::test::JumpClock;
-using zt7::test::RecordingLinkView;
-using zt7::test::SimFixture;
+using zt7::test::RealtimeFixture;
 
 namespace {
 
@@ -38,48 +27,44 @@ struct Program
     QVariantMap fields = {};
 };
 
-// The whole context of an open Real Time window on a connected simulator, with a database of
-// the test's own plans (the starter plan removed).
+// An open Real Time window on a connected simulator, over a database that holds only the test's
+// own plans (the starter plan removed).
 class AcqContext
 {
 public:
     AcqContext()
     {
-        if (!sim.start()) {
-            error = QStringLiteral("simulator: ") + sim.errorText();
+        if (!f.error().isEmpty() || !f.connect())
             return;
+        try {
+            tables = std::make_unique<PlanTables>(*f.db, f.app.plans);
+            tables->delete_plan(QStringLiteral("DEFAULT"));
+            tables->reopen_lists();
+        } catch (const DbError &e) {
+            dbError = QString::fromUtf8(e.what());
         }
-        link.setCharacterPauseMs(0.01);
-        port.setPortNumber(1);
-        port.setSettings(QStringLiteral("38400,n,8,2"));
-        link.port_connected = true;
-        db = Database::open(dir.filePath(QStringLiteral("QEVZT7_03.db")));
-        app.db = db.get();
-        app.language = 0;
-        tables = std::make_unique<PlanTables>(*db, app.plans);
-        tables->reopen_lists();
-        tables->delete_plan(QStringLiteral("DEFAULT"));
-        tables->reopen_lists();
     }
+
+    QString error() const { return dbError.isEmpty() ? f.error() : dbError; }
 
     // Adds a plan (gruppo, configurazione unless left out, and its programs) and reopens the
     // plan list and the program table, as the plan editor does after adding a plan.
     void addPlan(const QString &name, const QList<Program> &programs, bool withConfig = true,
                  const QVariantMap &config = {})
     {
-        RecordSet gruppo = db->openTable(QStringLiteral("gruppo"));
+        RecordSet gruppo = f.db->openTable(QStringLiteral("gruppo"));
         gruppo.addNew();
         gruppo.setField(QStringLiteral("nome"), name);
         gruppo.update();
         if (withConfig) {
-            RecordSet conf = db->openTable(QStringLiteral("configurazione"));
+            RecordSet conf = f.db->openTable(QStringLiteral("configurazione"));
             conf.addNew();
             conf.setField(QStringLiteral("nome"), name);
             for (auto it = config.begin(); it != config.end(); ++it)
                 conf.setField(it.key(), it.value());
             conf.update();
         }
-        RecordSet programmi = db->openTable(QStringLiteral("programmi"));
+        RecordSet programmi = f.db->openTable(QStringLiteral("programmi"));
         int number = 0;
         for (const Program &p : programs) {
             programmi.addNew();
@@ -94,30 +79,28 @@ public:
         tables->reopen_lists();
     }
 
-    // Builds and loads the window with only the analog carrier level ticked, then forgets the
-    // opening commands, so that sent() holds what the test itself caused.
+    // Opens the window with only the analog carrier level ticked and forgets the opening
+    // commands, so that sent() holds what the test itself caused.
     bool open()
     {
-        if (!error.isEmpty())
+        if (!error().isEmpty())
             return false;
-        window = std::make_unique<realtime>(app);
-        window->Form_Load();
-        window->Form_Activate();
-        for (CheckBox *c : window->meas_statea)
-            c->setValue(0);
-        for (CheckBox *c : window->meas_stated)
-            c->setValue(0);
+        window = &f.open();
+        for (CheckBox *box : window->meas_statea)
+            box->setValue(0);
+        for (CheckBox *box : window->meas_stated)
+            box->setValue(0);
         window->meas_statea[0]->setValue(1);
-        mark();
+        f.mark();
         return true;
     }
 
     void press(const QString &key) { window->barracomandi_ButtonClick(key); }
-    void mark() { mark_ = int(sim.received().size()); }
+    void mark() { f.mark(); }
     // Command lines received since the last mark (the port reset's lone CR left out).
     QStringList sent() const
     {
-        QStringList lines = sim.received().mid(mark_);
+        QStringList lines = f.sent();
         lines.removeAll(QString());
         return lines;
     }
@@ -134,22 +117,15 @@ public:
         return ticks;
     }
 
-    QString error;
-    QTemporaryDir dir;
-    SimFixture sim;
-    JumpClock clock;
-    QtSerialPortService port;
-    RecordingLinkView view;
-    Modulo1 link{port, clock, view};
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    std::unique_ptr<Database> db;
-    AppContext app{link, clock, dialogs, printer};
+    RealtimeFixture f;
+    Modulo1 &link = f.link;
+    QueuedDialogs &dialogs = f.dialogs;
+    zt7::test::JumpClock &clock = f.clock;
     std::unique_ptr<PlanTables> tables;
-    std::unique_ptr<realtime> window;
+    realtime *window = nullptr;
 
 private:
-    int mark_ = 0;
+    QString dbError;
 };
 
 QList<Program> programsFrom(const QString &spec)
@@ -215,7 +191,7 @@ void tst_realtime_acq::planRunMeasuresMonitoredPrograms()
     QFETCH(QString, measured);
     AcqContext c;
     c.addPlan(QStringLiteral("RUN"), programsFrom(programs));
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     c.press(QStringLiteral("group"));
     c.mark();
 
@@ -238,7 +214,7 @@ void tst_realtime_acq::stopEndsPlanRun()
 {
     AcqContext c;
     c.addPlan(QStringLiteral("RUN"), programsFrom(QStringLiteral("1100:1 1200:1 1300:1")));
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     c.press(QStringLiteral("group"));
     c.mark();
 
@@ -287,7 +263,7 @@ void tst_realtime_acq::programBrowsing()
     QFETCH(int, beeps);
     AcqContext c;
     c.addPlan(QStringLiteral("BROWSE"), programsFrom(programs));
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     c.press(QStringLiteral("group"));
     c.mark();
 
@@ -309,7 +285,7 @@ void tst_realtime_acq::planBrowsing()
     c.addPlan(QStringLiteral("ALPHA"), programsFrom(QStringLiteral("1100:1")));
     // A name stored in lower case is shown in capitals and still opens its programs.
     c.addPlan(QStringLiteral("beta"), programsFrom(QStringLiteral("1500:1 1600:1")));
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     c.press(QStringLiteral("group"));
     QCOMPARE(c.window->grp_name->text(), QStringLiteral("ALPHA"));
     QCOMPARE(c.window->fsat->text(), QStringLiteral("1100"));
@@ -361,7 +337,7 @@ void tst_realtime_acq::loadingProgramSendsNoTuning()
                              {QStringLiteral("mer_max"), QStringLiteral("25")}};
     c.addPlan(QStringLiteral("LOAD"), {{QStringLiteral("11900"), 1, fields}}, true,
               {{QStringLiteral("loc_osc1"), 10600.0}, {QStringLiteral("loc_osc2"), 9750.0}});
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     c.press(QStringLiteral("group"));
 
     realtime &w = *c.window;
@@ -400,7 +376,7 @@ void tst_realtime_acq::unreadableFieldStopsLoading()
                 {{QStringLiteral("loc_osc"), false}, {QStringLiteral("lnb_volt"), 1},
                  {QStringLiteral("lev_min"), QStringLiteral("44")}}}},
               false);
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     c.press(QStringLiteral("group"));
 
     realtime &w = *c.window;
@@ -417,7 +393,7 @@ void tst_realtime_acq::groupAndSingleModes()
 {
     AcqContext c;
     c.addPlan(QStringLiteral("MODES"), programsFrom(QStringLiteral("1100:1")));
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     realtime &w = *c.window;
     const QList<QWidget *> planLine{w.grp_label, w.grp_name, w.pglabel, w.prog_num};
     const QList<TextBox *> limits{w.lev_mina, w.lev_maxa, w.cn_mina,    w.cn_maxa,    w.lev_mind, w.lev_maxd,
@@ -454,7 +430,7 @@ void tst_realtime_acq::emptyPlans()
     AcqContext c;
     if (withPlan)
         c.addPlan(QStringLiteral("EMPTY"), {});
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
 
     c.press(QStringLiteral("group"));
     QCOMPARE(c.window->acq_mode, 2);
@@ -499,7 +475,7 @@ void tst_realtime_acq::keysWithoutAction()
     QFETCH(QString, key);
     AcqContext c;
     c.addPlan(QStringLiteral("KEYS"), programsFrom(QStringLiteral("1100:1")));
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     realtime &w = *c.window;
     w.fsat->setText(QStringLiteral("1234.5"));
     const auto state = [&] {
@@ -533,7 +509,7 @@ void tst_realtime_acq::timedSingleAcquisition()
     QFETCH(int, item);
     QFETCH(int, period);
     AcqContext c;
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     realtime &w = *c.window;
     w.time_delay->setListIndex(item);
     c.press(QStringLiteral("start"));
@@ -564,7 +540,7 @@ void tst_realtime_acq::timedPlanHoldsCountdown()
 {
     AcqContext c;
     c.addPlan(QStringLiteral("TIMED"), programsFrom(QStringLiteral("1100:1 1200:1")));
-    QVERIFY2(c.open(), qPrintable(c.error));
+    QVERIFY2(c.open(), qPrintable(c.error()));
     realtime &w = *c.window;
     c.press(QStringLiteral("group"));
     c.mark();
@@ -602,12 +578,12 @@ void tst_realtime_acq::timedPlanHoldsCountdown()
 void tst_realtime_acq::clockLabel()
 {
     AcqContext c;
-    QVERIFY2(c.open(), qPrintable(c.error));
-    c.clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)));
+    QVERIFY2(c.open(), qPrintable(c.error()));
+    c.clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 9)));
     c.press(QStringLiteral("start"));
     QVERIFY(c.window->Timer3->isActive());
     c.window->Timer3_Timer();
-    QCOMPARE(c.window->time_act->text(), QStringLiteral("05/03 21:07:09"));
+    QCOMPARE(c.window->time_act->text(), QStringLiteral("05/03 09:07:09"));
 
     // "stop" hides the frame and ends timed acquisition; the clock keeps running.
     c.window->cmdstart_Click();

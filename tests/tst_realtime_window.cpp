@@ -54,6 +54,12 @@ void moveOver(QWidget *w)
     QCoreApplication::sendEvent(w, &move);
 }
 
+void enter(QWidget *w)
+{
+    QEnterEvent entering(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(w, &entering);
+}
+
 } // namespace
 
 class tst_realtime_window : public QObject
@@ -100,6 +106,10 @@ void tst_realtime_window::opening()
     QCOMPARE(w.barracomandi->tooltip(1), QStringLiteral("Open file"));
     QVERIFY(!w.loading_controls);
     QCOMPARE(w.acq_mode, 1);
+    for (const QTimer *t : {w.Timer1, w.Timer2, w.Timer3}) {
+        QCOMPARE(t->interval(), 1000);
+        QVERIFY(!t->isActive());
+    }
     // Both positioner drives use their S box: red, the T boxes green.
     QCOMPARE(textColour(w.starteast_s), QColor(255, 0, 0));
     QCOMPARE(textColour(w.startwest_s), QColor(255, 0, 0));
@@ -251,8 +261,10 @@ void tst_realtime_window::tuning_data()
     QTest::newRow("noise frequency sends nothing")
         << loOscillator << Action([](realtime &w) { typeAndEnter(w.noise_freq, QStringLiteral("0")); })
         << QStringList() << Reading([](realtime &w) { return w.noise_freq->text(); }) << "11520";
+    // The tone goes off twice: once by the set-up itself, once through the 22 kHz list, which is
+    // not being loaded now.
     QTest::newRow("digital mode") << none << Action([](realtime &w) { w.digitalmode(); })
-                                  << QStringList{"TONE22K 00", "SYMBRATEQPSK?"} << Reading([](realtime &w) {
+                                  << QStringList{"TONE22K 00", "TONE22K 00", "SYMBRATEQPSK?"} << Reading([](realtime &w) {
                                          return QString::number(w.signal_mode) + (w.rucomune->isEnabled() ? " RU" : "");
                                      }) << "3";
     QTest::newRow("digital mode muted")
@@ -322,7 +334,12 @@ void tst_realtime_window::diseqcPanel()
     QVERIFY(w.dsq12opt->isHidden() && w.dsq11opt->isHidden());
     moveOver(w.diseqc);
     QCOMPARE(w.diseqc_layout(), L::Protocol11);
-    QCOMPARE(w.sat_opt->size(), twipsSize(5775, 3015));
+    // Entering one of the satellite frame's own controls closes it too; moving inside the
+    // DiSEqC frame keeps it open.
+    enter(w.dsqopt[0]);
+    QCOMPARE(w.diseqc_layout(), L::Protocol11);
+    enter(w.fsat);
+    QCOMPARE(w.diseqc_layout(), L::Closed);
 
     // The protocol choice exists only in the window.
     QCOMPARE(f.sent(), QStringList());

@@ -29,6 +29,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -56,7 +58,10 @@ struct Rig
         QDir::setCurrent(oldFolder);
     }
     bool load() { return frame.MDIForm_Load(ctx, port); }
-    QString dbFile() const { return QDir::currentPath() + QLatin1Char('/') + QLatin1String(databaseFileName); }
+    QString dbFile() const
+    {
+        return QDir::currentPath() + QLatin1Char('/') + QLatin1String(databaseFileName);
+    }
 
     QTemporaryDir dir;
     QString oldFolder;
@@ -79,7 +84,12 @@ public:
         : Form(parent), log_(log), name_(name), load_(load)
     {
         setWindowTitle(name);
-        resize(size);
+        if (size.isValid()) {
+            resize(size); // laid out at fixed places
+        } else {
+            auto *layout = new QVBoxLayout(this); // laid out by a layout, no size of its own
+            layout->addWidget(new QTextEdit(this));
+        }
     }
 
     void Form_Load() override
@@ -100,8 +110,8 @@ private:
     Load load_;
 };
 
-void registerProbe(ZT7MDI &frame, const QString &key, QStringList &log, ProbeForm::Load load = ProbeForm::Plain,
-                   const QSize &size = QSize(300, 200))
+void registerProbe(ZT7MDI &frame, const QString &key, QStringList &log,
+                   ProbeForm::Load load = ProbeForm::Plain, const QSize &size = QSize(300, 200))
 {
     frame.registerWindow(key, [&log, key, load, size](QWidget *parent) {
         return new ProbeForm(log, key, load, size, parent);
@@ -160,14 +170,16 @@ private slots:
 void TstShell::messageTable_data()
 {
     QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("english");      // column 0
+    QTest::addColumn<QString>("english");       // column 0
     QTest::addColumn<QString>("englishOthers"); // columns 1 to 3
-    QTest::addColumn<QString>("italian");      // column 4
+    QTest::addColumn<QString>("italian");       // column 4
 
     auto same = [](int row, const char *en, const char *it) {
-        QTest::addRow("row %d", row) << row << QString::fromUtf8(en) << QString::fromUtf8(en) << QString::fromUtf8(it);
+        QTest::addRow("row %d", row) << row << QString::fromUtf8(en) << QString::fromUtf8(en)
+                                     << QString::fromUtf8(it);
     };
-    same(0, "Download is too long.Data are saved in '", "Download e' troppo lungo.I dati sono stati salvati in '");
+    same(0, "Download is too long.Data are saved in '",
+         "Download e' troppo lungo.I dati sono stati salvati in '");
     same(1, "Define a Temporary file name.", "Definire Nome per un file temporaneo");
     same(4, "Do you want to continue?", "Vuoi continuare?");
     same(5, "The Programme in the data base already exist.", "Il programma esiste già nel database.");
@@ -178,7 +190,8 @@ void TstShell::messageTable_data()
     QTest::addRow("row 11") << 11 << "Select file '*.upg', turn on the instruments and press 'Download'."
                             << "Select file '*.upg', turn on the instruments and press 'Download',"
                             << "Selezionare il file '*.upg',\raccendere lo strumento e premere 'Download'";
-    same(15, "Satellite already exist! Do you want restore it?", "Il nome del satellite esiste! vuoi risalvarlo?");
+    same(15, "Satellite already exist! Do you want restore it?",
+         "Il nome del satellite esiste! vuoi risalvarlo?");
     same(18, "(Add)Program plan code.", "Aggiungi un piano di programmi");
     same(19, "Do you want delete satellite from list? ", "Vuoi cancellare il satellite dalla lista? ");
     same(21, "Insert Satellite name:", "Inserire il nome del Satellite:");
@@ -245,7 +258,8 @@ void TstShell::startUp()
     QCOMPARE(rig.ctx.db, rig.frame.database());
     QCOMPARE(rig.ctx.plans.plan_list.table(), QStringLiteral("gruppo"));
     QCOMPARE(rig.ctx.plans.plan_list.recordCount(), 1);
-    QCOMPARE(rig.ctx.plans.plan_list.field(QStringLiteral("nome")).toString(), QLatin1String(starterPlanName));
+    QCOMPARE(rig.ctx.plans.plan_list.field(QStringLiteral("nome")).toString(),
+             QLatin1String(starterPlanName));
     QCOMPARE(rig.ctx.plans.program_table.table(), QStringLiteral("programmi"));
     QCOMPARE(rig.ctx.plans.program_table.recordCount(), 1);
     QCOMPARE(rig.frame.configurazione().table(), QStringLiteral("configurazione"));
@@ -338,12 +352,18 @@ void TstShell::toolbarButtons_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("tooltip");
 
-    QTest::newRow("1") << 1 << "program" << "Plan Setup";
-    QTest::newRow("2") << 2 << "download" << "Download Data Logged";
-    QTest::newRow("3") << 3 << "realtime" << "Real Time Function Mode";
-    QTest::newRow("4") << 4 << "asl" << "Automatic Satellite Locator";
-    QTest::newRow("5") << 5 << "configurazione" << "Configuration";
-    QTest::newRow("6") << 6 << "setport" << "RS232 Port Selection";
+    QTest::newRow("1") << 1 << "program"
+                       << "Plan Setup";
+    QTest::newRow("2") << 2 << "download"
+                       << "Download Data Logged";
+    QTest::newRow("3") << 3 << "realtime"
+                       << "Real Time Function Mode";
+    QTest::newRow("4") << 4 << "asl"
+                       << "Automatic Satellite Locator";
+    QTest::newRow("5") << 5 << "configurazione"
+                       << "Configuration";
+    QTest::newRow("6") << 6 << "setport"
+                       << "RS232 Port Selection";
 }
 
 void TstShell::toolbarButtons()
@@ -469,7 +489,8 @@ void TstShell::linkViewOnTheFrame()
     QVERIFY(rig.frame.barracomandi->isButtonEnabled(4));
 
     rig.dialogs.queueMessage(MsgResult::Ok);
-    host.tellOperator(QStringLiteral("Access to /dev/ttyS0 was refused."), QStringLiteral("RS232 Port Setting"));
+    host.tellOperator(QStringLiteral("Access to /dev/ttyS0 was refused."),
+                      QStringLiteral("RS232 Port Setting"));
     QCOMPARE(rig.dialogs.messages().size(), 1);
     QCOMPARE(rig.dialogs.messages()[0].text, QStringLiteral("Access to /dev/ttyS0 was refused."));
     QCOMPARE(rig.dialogs.messages()[0].title, QStringLiteral("RS232 Port Setting"));
@@ -610,6 +631,7 @@ void TstShell::windowsFitTheScreen()
     QStringList log;
     registerProbe(rig.frame, QStringLiteral("program"), log, ProbeForm::Plain, QSize(420, 260));
     registerProbe(rig.frame, QStringLiteral("realtime"), log, ProbeForm::Plain, QSize(2400, 1800));
+    registerProbe(rig.frame, QStringLiteral("setport"), log, ProbeForm::Plain, QSize());
     rig.frame.show();
 
     const QRect screen = rig.frame.screen()->availableGeometry();
@@ -619,6 +641,10 @@ void TstShell::windowsFitTheScreen()
     // A window keeps the size it was laid out for, inside its frame.
     rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
     QTRY_COMPARE(rig.frame.openForm(QStringLiteral("program"))->size(), QSize(420, 260));
+    // One built on a layout gets what its layout asks for.
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("setport"));
+    Form *laidOut = rig.frame.openForm(QStringLiteral("setport"));
+    QTRY_COMPARE(laidOut->size(), laidOut->sizeHint());
 
     // One larger than the area is scrolled to, not cut.
     rig.frame.barracomandi_ButtonClick(QStringLiteral("realtime"));

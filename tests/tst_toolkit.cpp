@@ -7,8 +7,12 @@
 #include "shell/twips.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace zt7;
@@ -57,6 +61,10 @@ private slots:
     void twipsConversion();
     void fileFilter_data();
     void fileFilter();
+    void messageBoxAnswers_data();
+    void messageBoxAnswers();
+    void inputBoxAnswers_data();
+    void inputBoxAnswers();
 };
 
 void TstToolkit::keyHookOnTextBox_data()
@@ -71,20 +79,27 @@ void TstToolkit::keyHookOnTextBox_data()
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
-    QTest::newRow("letter passes") << int(Qt::Key_A) << "a" << none << "12" << false << QList<int>{97} << "12a";
+    QTest::newRow("letter passes") << int(Qt::Key_A) << "a" << none << "12" << false << QList<int>{97}
+                                   << "12a";
     QTest::newRow("capital letter") << int(Qt::Key_A) << "A" << shift << "" << false << QList<int>{65} << "A";
-    QTest::newRow("letter dropped") << int(Qt::Key_A) << "a" << none << "12" << true << QList<int>{97} << "12";
+    QTest::newRow("letter dropped") << int(Qt::Key_A) << "a" << none << "12" << true << QList<int>{97}
+                                    << "12";
     QTest::newRow("digit passes") << int(Qt::Key_5) << "5" << none << "" << false << QList<int>{53} << "5";
-    QTest::newRow("point dropped") << int(Qt::Key_Period) << "." << none << "1" << true << QList<int>{46} << "1";
-    QTest::newRow("Enter is 13") << int(Qt::Key_Return) << "\r" << none << "950" << false << QList<int>{13} << "950";
-    QTest::newRow("keypad Enter is 13") << int(Qt::Key_Enter) << "\r" << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                        << "950" << false << QList<int>{13} << "950";
-    QTest::newRow("Backspace is 8") << int(Qt::Key_Backspace) << "\b" << none << "12" << false << QList<int>{8} << "1";
-    QTest::newRow("Backspace dropped") << int(Qt::Key_Backspace) << "\b" << none << "12" << true << QList<int>{8}
-                                       << "12";
+    QTest::newRow("point dropped") << int(Qt::Key_Period) << "." << none << "1" << true << QList<int>{46}
+                                   << "1";
+    QTest::newRow("Enter is 13") << int(Qt::Key_Return) << "\r" << none << "950" << false << QList<int>{13}
+                                 << "950";
+    QTest::newRow("keypad Enter is 13")
+        << int(Qt::Key_Enter) << "\r" << Qt::KeyboardModifiers(Qt::KeypadModifier) << "950" << false
+        << QList<int>{13} << "950";
+    QTest::newRow("Backspace is 8") << int(Qt::Key_Backspace) << "\b" << none << "12" << false
+                                    << QList<int>{8} << "1";
+    QTest::newRow("Backspace dropped")
+        << int(Qt::Key_Backspace) << "\b" << none << "12" << true << QList<int>{8} << "12";
     // Keys that type nothing never reach the handler, so a filter that drops everything still
     // lets the operator move the cursor and use shortcuts.
-    QTest::newRow("arrow not seen") << int(Qt::Key_Left) << "" << none << "12" << true << QList<int>{} << "12";
+    QTest::newRow("arrow not seen") << int(Qt::Key_Left) << "" << none << "12" << true << QList<int>{}
+                                    << "12";
     QTest::newRow("shortcut not seen") << int(Qt::Key_A) << "a" << Qt::KeyboardModifiers(Qt::ControlModifier)
                                        << "12" << true << QList<int>{} << "12";
 }
@@ -139,14 +154,30 @@ void TstToolkit::lengthLimit_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("typing stops at the limit") << 3 << "" << "abcdef" << "abc";
-    QTest::newRow("no limit") << 0 << "" << "abcdef" << "abcdef";
-    QTest::newRow("text from code is not cut") << 3 << "abcdef" << "" << "abcdef";
-    QTest::newRow("long text from code blocks typing") << 3 << "abcdef" << "g" << "abcdef";
-    QTest::newRow("long text from code can be shortened") << 3 << "abcdef" << "\b\b" << "abcd";
-    QTest::newRow("shortened, still no growth") << 3 << "abcdef" << "\bxy" << "abcde";
-    QTest::newRow("below the limit again, typing resumes") << 3 << "abcd" << "\b\b\bxyz" << "axy";
-    QTest::newRow("Enter does not count") << 3 << "ab" << "c\r" << "abc";
+    QTest::newRow("typing stops at the limit") << 3 << ""
+                                               << "abcdef"
+                                               << "abc";
+    QTest::newRow("no limit") << 0 << ""
+                              << "abcdef"
+                              << "abcdef";
+    QTest::newRow("text from code is not cut") << 3 << "abcdef"
+                                               << ""
+                                               << "abcdef";
+    QTest::newRow("long text from code blocks typing") << 3 << "abcdef"
+                                                       << "g"
+                                                       << "abcdef";
+    QTest::newRow("long text from code can be shortened") << 3 << "abcdef"
+                                                          << "\b\b"
+                                                          << "abcd";
+    QTest::newRow("shortened, still no growth") << 3 << "abcdef"
+                                                << "\bxy"
+                                                << "abcde";
+    QTest::newRow("below the limit again, typing resumes") << 3 << "abcd"
+                                                           << "\b\b\bxyz"
+                                                           << "axy";
+    QTest::newRow("Enter does not count") << 3 << "ab"
+                                          << "c\r"
+                                          << "abc";
 }
 
 void TstToolkit::lengthLimit()
@@ -190,8 +221,10 @@ void TstToolkit::optionButtonClick()
     second.move(0, 30);
     group.show();
     QStringList clicks; // button and its state as its handler sees them
-    connect(&first, &OptionButton::Click, &group, [&] { clicks << QStringLiteral("first %1").arg(first.isChecked()); });
-    connect(&second, &OptionButton::Click, &group, [&] { clicks << QStringLiteral("second %1").arg(second.isChecked()); });
+    connect(&first, &OptionButton::Click, &group,
+            [&] { clicks << QStringLiteral("first %1").arg(first.isChecked()); });
+    connect(&second, &OptionButton::Click, &group,
+            [&] { clicks << QStringLiteral("second %1").arg(second.isChecked()); });
 
     QTest::mouseClick(&first, Qt::LeftButton);
     QCOMPARE(clicks, QStringList{QStringLiteral("first 1")});
@@ -261,13 +294,20 @@ void TstToolkit::toolbarNumbering_data()
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<bool>("isButton");
 
-    QTest::newRow("first") << 1 << "one" << "First" << true;
-    QTest::newRow("separator counted") << 2 << "" << "" << false;
-    QTest::newRow("after the separator") << 3 << "two" << "Second" << true;
-    QTest::newRow("button without key") << 4 << "" << "" << true;
-    QTest::newRow("last") << 5 << "three" << "Third" << true;
-    QTest::newRow("past the end") << 6 << "" << "" << false;
-    QTest::newRow("zero") << 0 << "" << "" << false;
+    QTest::newRow("first") << 1 << "one"
+                           << "First" << true;
+    QTest::newRow("separator counted") << 2 << ""
+                                       << "" << false;
+    QTest::newRow("after the separator") << 3 << "two"
+                                         << "Second" << true;
+    QTest::newRow("button without key") << 4 << ""
+                                        << "" << true;
+    QTest::newRow("last") << 5 << "three"
+                          << "Third" << true;
+    QTest::newRow("past the end") << 6 << ""
+                                  << "" << false;
+    QTest::newRow("zero") << 0 << ""
+                          << "" << false;
 }
 
 void TstToolkit::toolbarNumbering()
@@ -325,7 +365,7 @@ void TstToolkit::toolbarStates()
 
     bar.setButtonVisible(3, false);
     QVERIFY(!bar.isButtonVisible(3));
-    QTRY_VERIFY(!two->isVisible()); // the toolbar lays its buttons out when it next can
+    QTRY_VERIFY(!two->isVisible());  // the toolbar lays its buttons out when it next can
     QVERIFY(bar.isButtonVisible(5)); // numbering does not shift when a button hides
     QCOMPARE(bar.key(5), QStringLiteral("three"));
     bar.setButtonVisible(QStringLiteral("two"), true);
@@ -418,13 +458,20 @@ void TstToolkit::fileFilter_data()
     QTest::addColumn<QString>("bar");
     QTest::addColumn<QString>("qt");
 
-    QTest::newRow("log") << "(*.log)|*.log" << "(*.log)";
-    QTest::newRow("listing") << "(*.dwl)|*.dwl" << "(*.dwl)";
-    QTest::newRow("description without pattern") << "Log files|*.log" << "Log files (*.log)";
-    QTest::newRow("several patterns") << "Texts|*.txt;*.log" << "Texts (*.txt *.log)";
-    QTest::newRow("several pairs") << "(*.log)|*.log|All files|*.*" << "(*.log);;All files (*.*)";
-    QTest::newRow("pattern only") << "|*.pdf" << "(*.pdf)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("log") << "(*.log)|*.log"
+                         << "(*.log)";
+    QTest::newRow("listing") << "(*.dwl)|*.dwl"
+                             << "(*.dwl)";
+    QTest::newRow("description without pattern") << "Log files|*.log"
+                                                 << "Log files (*.log)";
+    QTest::newRow("several patterns") << "Texts|*.txt;*.log"
+                                      << "Texts (*.txt *.log)";
+    QTest::newRow("several pairs") << "(*.log)|*.log|All files|*.*"
+                                   << "(*.log);;All files (*.*)";
+    QTest::newRow("pattern only") << "|*.pdf"
+                                  << "(*.pdf)";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstToolkit::fileFilter()
@@ -432,6 +479,139 @@ void TstToolkit::fileFilter()
     QFETCH(QString, bar);
     QFETCH(QString, qt);
     QCOMPARE(qtFileFilter(bar), qt);
+}
+
+namespace {
+
+// Runs answer on the modal dialog that the next call opens, from inside its event loop.
+template <typename DialogType, typename Answer> void answerNextDialog(Answer answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto *dialog = qobject_cast<DialogType *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            // Leave the dialog loop so the test can fail instead of hanging.
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+            return;
+        }
+        answer(dialog);
+    });
+}
+
+} // namespace
+
+void TstToolkit::messageBoxAnswers_data()
+{
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<MsgIcon>("icon");
+    QTest::addColumn<int>("pressed"); // a QMessageBox::StandardButton, or 0 for Escape
+    QTest::addColumn<MsgResult>("result");
+    QTest::addColumn<int>("shownButtons");
+    QTest::addColumn<int>("shownIcon");
+
+    const int ok = QMessageBox::Ok, cancel = QMessageBox::Cancel, yes = QMessageBox::Yes,
+              no = QMessageBox::No;
+    QTest::newRow("OK") << MsgButtons::Ok << MsgIcon::None << ok << MsgResult::Ok << ok
+                        << int(QMessageBox::NoIcon);
+    QTest::newRow("OK, closed") << MsgButtons::Ok << MsgIcon::Stop << 0 << MsgResult::Ok << ok
+                                << int(QMessageBox::Critical);
+    QTest::newRow("OK of OK/Cancel") << MsgButtons::OkCancel << MsgIcon::Exclamation << ok << MsgResult::Ok
+                                     << (ok | cancel) << int(QMessageBox::Warning);
+    QTest::newRow("Cancel") << MsgButtons::OkCancel << MsgIcon::None << cancel << MsgResult::Cancel
+                            << (ok | cancel) << int(QMessageBox::NoIcon);
+    QTest::newRow("OK/Cancel, closed") << MsgButtons::OkCancel << MsgIcon::None << 0 << MsgResult::Cancel
+                                       << (ok | cancel) << int(QMessageBox::NoIcon);
+    QTest::newRow("Yes") << MsgButtons::YesNo << MsgIcon::None << yes << MsgResult::Yes << (yes | no)
+                         << int(QMessageBox::NoIcon);
+    QTest::newRow("No") << MsgButtons::YesNo << MsgIcon::Exclamation << no << MsgResult::No << (yes | no)
+                        << int(QMessageBox::Warning);
+    QTest::newRow("Yes/No, closed") << MsgButtons::YesNo << MsgIcon::None << 0 << MsgResult::No << (yes | no)
+                                    << int(QMessageBox::NoIcon);
+}
+
+void TstToolkit::messageBoxAnswers()
+{
+    QFETCH(MsgButtons, buttons);
+    QFETCH(MsgIcon, icon);
+    QFETCH(int, pressed);
+    QFETCH(MsgResult, result);
+    QFETCH(int, shownButtons);
+    QFETCH(int, shownIcon);
+
+    QtDialogs dialogs;
+    QString text, title;
+    int seenButtons = -1, seenIcon = -1;
+    answerNextDialog<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        title = box->windowTitle();
+        seenButtons = int(box->standardButtons());
+        seenIcon = int(box->icon());
+        if (pressed == 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(QMessageBox::StandardButton(pressed))->click();
+    });
+    const MsgResult answer =
+        dialogs.messageBox(QStringLiteral("Vuoi continuare?"), QStringLiteral("ZT7"), buttons, icon);
+
+    QCOMPARE(text, QStringLiteral("Vuoi continuare?"));
+    QCOMPARE(title, QStringLiteral("ZT7"));
+    QCOMPARE(seenButtons, shownButtons);
+    QCOMPARE(seenIcon, shownIcon);
+    QCOMPARE(answer, result);
+}
+
+void TstToolkit::inputBoxAnswers_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("shownTitle");
+
+    QTest::newRow("typed") << "AutomaticSatelliteLocation" << true << "HOTBIRD"
+                           << "HOTBIRD"
+                           << "AutomaticSatelliteLocation";
+    QTest::newRow("proposed text kept") << "Plan" << true << ""
+                                        << "ASTRA"
+                                        << "Plan";
+    QTest::newRow("cancelled") << "Plan" << false << "HOTBIRD"
+                               << ""
+                               << "Plan";
+    QTest::newRow("no title") << "" << true << "X"
+                              << "X"
+                              << "zt7 toolkit";
+}
+
+void TstToolkit::inputBoxAnswers()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, accept);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    QFETCH(QString, shownTitle);
+
+    QApplication::setApplicationDisplayName(QStringLiteral("zt7 toolkit"));
+    QtDialogs dialogs;
+    QString prompt, proposed, seenTitle;
+    answerNextDialog<QInputDialog>([&](QInputDialog *box) {
+        prompt = box->labelText();
+        proposed = box->textValue();
+        seenTitle = box->windowTitle();
+        if (!typed.isEmpty())
+            box->setTextValue(typed);
+        if (accept)
+            box->accept();
+        else
+            box->reject();
+    });
+    const QString answer =
+        dialogs.inputBox(QStringLiteral("Insert Satellite name:"), title, QStringLiteral("ASTRA"));
+
+    QCOMPARE(prompt, QStringLiteral("Insert Satellite name:"));
+    QCOMPARE(proposed, QStringLiteral("ASTRA"));
+    QCOMPARE(seenTitle, shownTitle);
+    QCOMPARE(answer, result);
 }
 
 QTEST_MAIN(TstToolkit)

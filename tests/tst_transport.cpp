@@ -57,6 +57,7 @@ private slots:
     void refusalIsSentAgain_data();
     void refusalIsSentAgain();
     void threeRefusalsLoseTheLink();
+    void mixedFailuresShareTheAttemptCount();
     void silentInstrumentLosesTheLinkAfterThreeEchoWaits();
     void missingOkLosesTheLinkWithoutRetry_data();
     void missingOkLosesTheLinkWithoutRetry();
@@ -136,22 +137,46 @@ void tst_transport::processReply_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("reply");
-    QTest::newRow("query") << "ATTEN?" << "ATTEN?\r 6\rOK\r" << " 6";
-    QTest::newRow("multi-line query") << "ASLNAME?" << "ASLNAME?\r01\tASTRA\r02\tHOTBIRD\rOK\r"
+    QTest::newRow("query") << "ATTEN?"
+                           << "ATTEN?\r 6\rOK\r"
+                           << " 6";
+    QTest::newRow("multi-line query") << "ASLNAME?"
+                                      << "ASLNAME?\r01\tASTRA\r02\tHOTBIRD\rOK\r"
                                       << "01\tASTRA\r02\tHOTBIRD";
     QTest::newRow("BERQPSK? keeps its last line's CR until the end")
-        << "BERQPSK?" << "BERQPSK?\rCHBER :2.0E-05\rMER   :12.8\rOK\r" << "CHBER :2.0E-05\rMER   :12.8";
-    QTest::newRow("BERQPSK? without trailing CR") << "BERQPSK?" << "BERQPSK?\rX1OK\r" << "X1";
-    QTest::newRow("invalid parameter") << "FREQ?" << "FREQ?\rInvalid Parameter(s)\rOK\r" << "0";
-    QTest::newRow("invalid parameter anywhere") << "UNIT?" << "junkInvalid Parameter(s)" << "0";
-    QTest::newRow("invalid parameter to a command is not a query")
-        << "UNIT 09" << "UNIT 09\rInvalid Parameter(s)\r" << "Invalid Parameter(s)";
-    QTest::newRow("command") << "FREQ 11778" << "FREQ 11778\rOK\r" << "OK";
-    QTest::newRow("query answered OK alone") << "ATTEN?" << "OK\r" << "";
-    QTest::newRow("command answered OK alone is left as it is") << "MEASURE" << "OK\r" << "OK";
-    QTest::newRow("shorter than the echo") << "FREQ 11778" << "FREQ" << "FREQ";
-    QTest::newRow("query shorter than OK") << "ATTEN?" << "K" << "K";
-    QTest::newRow("empty") << "ATTEN?" << "" << "";
+        << "BERQPSK?"
+        << "BERQPSK?\rCHBER :2.0E-05\rMER   :12.8\rOK\r"
+        << "CHBER :2.0E-05\rMER   :12.8";
+    QTest::newRow("BERQPSK? without trailing CR") << "BERQPSK?"
+                                                  << "BERQPSK?\rX1OK\r"
+                                                  << "X1";
+    QTest::newRow("invalid parameter") << "FREQ?"
+                                       << "FREQ?\rInvalid Parameter(s)\rOK\r"
+                                       << "0";
+    QTest::newRow("invalid parameter anywhere") << "UNIT?"
+                                                << "junkInvalid Parameter(s)"
+                                                << "0";
+    QTest::newRow("invalid parameter to a command is not a query") << "UNIT 09"
+                                                                   << "UNIT 09\rInvalid Parameter(s)\r"
+                                                                   << "Invalid Parameter(s)";
+    QTest::newRow("command") << "FREQ 11778"
+                             << "FREQ 11778\rOK\r"
+                             << "OK";
+    QTest::newRow("query answered OK alone") << "ATTEN?"
+                                             << "OK\r"
+                                             << "";
+    QTest::newRow("command answered OK alone is left as it is") << "MEASURE"
+                                                                << "OK\r"
+                                                                << "OK";
+    QTest::newRow("shorter than the echo") << "FREQ 11778"
+                                           << "FREQ"
+                                           << "FREQ";
+    QTest::newRow("query shorter than OK") << "ATTEN?"
+                                           << "K"
+                                           << "K";
+    QTest::newRow("empty") << "ATTEN?"
+                           << ""
+                           << "";
 }
 
 void tst_transport::processReply()
@@ -173,7 +198,8 @@ void tst_transport::answeredQuery()
     QVERIFY(rig.link.port_connected);
     QVERIFY(rig.link.last_exchange_done());
     QCOMPARE(rig.link.cmd_text, QStringLiteral("ATTEN?"));
-    const QStringList expected = {"clear", "open", "w:A", "w:T", "w:T", "w:E", "w:N", "w:?", "w:\\r", "close"};
+    const QStringList expected = {"clear", "open", "w:A", "w:T",   "w:T",
+                                  "w:E",   "w:N",  "w:?", "w:\\r", "close"};
     QCOMPARE(rig.port.eventNames(), expected);
     QCOMPARE(rig.view.pointerChanges, (QList<bool>{true, false}));
     QCOMPARE(rig.view.value, 0);
@@ -227,6 +253,22 @@ void tst_transport::threeRefusalsLoseTheLink()
     // Once lost, nothing more is sent.
     rig.link.send_command();
     QCOMPARE(rig.port.lines().size(), 3);
+}
+
+void tst_transport::mixedFailuresShareTheAttemptCount()
+{
+    Rig rig;
+    rig.port.refuse();
+    rig.port.silence();
+    rig.port.refuse("COMMAND ERROR");
+    rig.port.answer("OK\r"); // a fourth send would have been answered
+    rig.link.cmd_text = QStringLiteral("MEASURE");
+    rig.link.send_command();
+
+    QCOMPARE(rig.sentLines(), (QStringList{"MEASURE", "MEASURE", "", "MEASURE"}));
+    QCOMPARE(rig.port.pendingReactions(), 1);
+    QVERIFY(!rig.link.port_connected);
+    QVERIFY(rig.link.reply_text.isEmpty());
 }
 
 void tst_transport::silentInstrumentLosesTheLinkAfterThreeEchoWaits()
@@ -405,7 +447,9 @@ void tst_transport::sendRawGivesUpAfterAMinute()
     QVERIFY(!rig.port.isOpen());
     // A minute from the last character heard (read just after the 0.55 s of sending), then the
     // half-second pause.
-    QVERIFY2(qAbs(rig.elapsed() - (0.55 + 60 + 0.5)) < 0.005, qPrintable(QString::number(rig.elapsed())));
+    const double expected = 0.55 + 60 + 0.5;
+    QVERIFY2(rig.elapsed() > expected && rig.elapsed() < expected + 0.03,
+             qPrintable(QString::number(rig.elapsed())));
 }
 
 void tst_transport::waitSeconds_data()

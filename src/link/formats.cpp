@@ -114,8 +114,8 @@ QString format_pattern(double value, const QString &pattern)
     // Round in decimal on the shortest text that reads back as the value, so 1.15 rounds to 1.2
     // as it is written, not to the binary neighbour just below it.
     char buffer[400];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                       std::chars_format::fixed);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
     const std::string plain(buffer, written.ptr);
     const auto dot = plain.find('.');
     std::string whole = dot == std::string::npos ? plain : plain.substr(0, dot);

@@ -15,8 +15,8 @@ namespace {
 
 // One wait for data blocks at most this long before the deadlines are looked at again. Data
 // arriving earlier ends the wait at once, so the slice costs no answer time, and a 240-s wait
-// is a few wake-ups a second rather than a spinning loop.
-constexpr int kWaitSliceMs = 10;
+// is 50 wake-ups a second (well under 1 % of a CPU) rather than a spinning loop.
+constexpr int kWaitSliceMs = 20;
 // The instrument echoes a command as it receives it; no echo 2 s after the last character
 // means the line or the instrument is not listening.
 constexpr double kEchoWaitS = 2.0;
@@ -227,8 +227,9 @@ void Modulo1::port_disconnected()
     reply_text.clear();
     port_connected = false;
     closePort();
-    view_.setPortState(QStringLiteral("RS232 ComPort") + format_pattern(port_.portNumber(), QStringLiteral(" 0"))
-                           + QStringLiteral(" NOT Connected"),
+    view_.setPortState(QStringLiteral("RS232 ComPort") +
+                           format_pattern(port_.portNumber(), QStringLiteral(" 0")) +
+                           QStringLiteral(" NOT Connected"),
                        QColor(255, 0, 0));
 }
 

@@ -139,6 +139,10 @@ void realtime::build_layout()
 {
     resize(twipsSize(11850, 7755));
     setMinimumSize(twipsSize(11850, 7755));
+    // The layout was drawn for an 8-point system font; a larger one would cut the captions.
+    QFont font8 = font();
+    font8.setPointSize(8);
+    setFont(font8);
 
     // Top edge: the menu and the toolbar share the first row, so that the plan line keeps its
     // place at 480 twips.
@@ -224,11 +228,19 @@ void realtime::build_layout()
     satdigmea->hide();
 
     diseqc->raise();
+    // Opened, the DiSEqC panel covers its neighbours instead of showing them through.
+    sat_opt->setAutoFillBackground(true);
+    diseqc->setAutoFillBackground(true);
     // Moves over the frames are what open and close the DiSEqC panel.
     sat_opt->setMouseTracking(true);
     diseqc->setMouseTracking(true);
     sat_opt->installEventFilter(this);
     diseqc->installEventFilter(this);
+    // Moves over the satellite frame's own controls would not reach the frame: their entering
+    // counts as the pointer moving over the rest of the frame.
+    for (QWidget *child : sat_opt->findChildren<QWidget *>())
+        if (child != diseqc && !diseqc->isAncestorOf(child))
+            child->installEventFilter(this);
 
     build_result_frames();
 
@@ -276,10 +288,10 @@ void realtime::build_positioner_panel()
     for (int row = 0; row < 8; ++row)
         placeTwips(dsqmtr[leftColumn[row]], 120, 270 + row * 390, 1620, 315);
 
-    placeTwips(dsqmtr[6], 1830, 270, 1080, 315);
-    storesat = makeBox(QStringLiteral("01"), 3, dsq12opt, 2970, 270, 420, 315);
-    placeTwips(dsqmtr[7], 1830, 660, 1080, 315);
-    recallsat = makeBox(QStringLiteral("01"), 3, dsq12opt, 2970, 660, 420, 315);
+    placeTwips(dsqmtr[6], 1830, 270, 1170, 315);
+    storesat = makeBox(QStringLiteral("01"), 3, dsq12opt, 3030, 270, 390, 315);
+    placeTwips(dsqmtr[7], 1830, 660, 1170, 315);
+    recallsat = makeBox(QStringLiteral("01"), 3, dsq12opt, 3030, 660, 390, 315);
 
     placeTwips(dsqmtr[8], 1830, 1080, 1560, 315);
     Label1 = makeLabel(QStringLiteral("S"), dsq12opt, 1830, 1425, 495, 225);
@@ -293,11 +305,12 @@ void realtime::build_positioner_panel()
     startwest_s = makeBox(QStringLiteral("01"), 3, dsq12opt, 1830, 2655, 495, 315);
     startwest_t = makeBox(QStringLiteral("01"), 3, dsq12opt, 2430, 2655, 495, 315);
 
-    // The buttons were drawn for a small system font; keep their captions readable in the panel.
-    QFont small = dsq12opt->font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
-    for (QPushButton *b : dsqmtr)
-        b->setFont(small);
+    // The panel packs twelve captions into a frame drawn for a small system font: a smaller
+    // font and narrow button margins keep them whole.
+    QFont small = font();
+    small.setPointSize(7);
+    dsq12opt->setFont(small);
+    dsq12opt->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 2px; }"));
 
     // Keyboard order: down the left column, then the boxes with their buttons.
     QWidget *order[] = {dsqmtr[0],   dsqmtr[1],   dsqmtr[2], dsqmtr[3],   dsqmtr[4],   dsqmtr[5],
@@ -571,6 +584,11 @@ bool realtime::eventFilter(QObject *watched, QEvent *event)
     if (watched == sat_opt && type == QEvent::MouseMove) {
         sat_opt_MouseMove();
         return false;
+    }
+    if (type == QEvent::Enter && watched != sat_opt) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && sat_opt->isAncestorOf(w) && !diseqc->isAncestorOf(w))
+            sat_opt_MouseMove();
     }
     if (type == QEvent::MouseButtonPress) {
         if (watched == starteast_s)

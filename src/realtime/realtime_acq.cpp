@@ -108,7 +108,7 @@ void show_plan_controls(realtime &w, bool plan)
     const std::array<TextBox *, 12> limits{w.lev_mina, w.lev_maxa, w.cn_mina, w.cn_maxa, w.lev_mind, w.lev_maxd,
                                            w.cn_mind,  w.cn_maxd,  w.chber_mind, w.chber_maxd, w.mer_mind, w.mer_maxd};
     for (TextBox *f : limits)
-        f->setEnabled(true);
+        f->setEnabled(!plan);
 }
 
 } // namespace
@@ -136,7 +136,7 @@ void realtime::barracomandi_ButtonClick(const QString &key)
         } else if (key == QLatin1String("previous") || key == QLatin1String("next")) {
             const MutedCommands muted(link_);
             const bool forward = key == QLatin1String("next");
-            if (planList.bof() && planList.eof()) {
+            if (planList.recordCount() == 0) {
                 app_.dialogs.beep();
                 return;
             }
@@ -159,7 +159,7 @@ void realtime::barracomandi_ButtonClick(const QString &key)
         } else if (key == QLatin1String("previous_prog") || key == QLatin1String("next_prog")) {
             const MutedCommands muted(link_);
             const bool forward = key == QLatin1String("next_prog");
-            if (programs.bof() && programs.eof()) {
+            if (programs.recordCount() == 0) {
                 app_.dialogs.beep();
                 return;
             }

@@ -45,8 +45,7 @@ constexpr Row rows[Messages::Rows] = {
 
 constexpr int italianColumn = 4;
 constexpr int row11 = 11;
-constexpr char row11OtherEnglish[] =
-    "Select file '*.upg', turn on the instruments and press 'Download',";
+constexpr char row11OtherEnglish[] = "Select file '*.upg', turn on the instruments and press 'Download',";
 
 } // namespace
 

@@ -226,7 +226,10 @@ void ZT7MDI::barracomandi_ButtonClick(const QString &key)
         delete frame;
         return;
     }
-    const QSize formSize = form->size();
+    // A window laid out at fixed places sets its own size; one built on a layout takes the
+    // size its layout asks for.
+    const bool sized = form->testAttribute(Qt::WA_Resized) || !form->sizeHint().isValid();
+    const QSize formSize = sized ? form->size() : form->sizeHint();
     frame->setWidget(form);
     // Shown with its frame, not before: a closed form is hidden, which is how a window that
     // closes itself while it loads is noticed below.
@@ -254,8 +257,7 @@ void ZT7MDI::barracomandi_ButtonClick(const QString &key)
 
 void ZT7MDI::fitFrameToForm(QMdiSubWindow *frame, const QSize &formSize)
 {
-    // The windows are laid out at fixed places and set their own size; the frame takes that
-    // size plus its title bar and border rather than the size hint of a layout they lack.
+    // The frame takes the window's size plus its title bar and border.
     frame->ensurePolished();
     const QMargins m = frame->contentsMargins();
     const QSize withFrame = formSize.grownBy(m);
