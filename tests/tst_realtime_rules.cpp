@@ -87,14 +87,22 @@ void tst_realtime_rules::oscillator_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("box");
-    QTest::newRow("2000 below the smallest LO") << "2000" << "03070";
-    QTest::newRow("3069") << "3069" << "03070";
-    QTest::newRow("abc") << "abc" << "03070";
-    QTest::newRow("3070 kept as typed") << "3070" << "3070";
-    QTest::newRow("10600 kept") << "10600" << "10600";
-    QTest::newRow("12001") << "12001" << "12000";
-    QTest::newRow("99999") << "99999" << "12000";
-    QTest::newRow("cut to six characters") << "9750.55" << "9750.5";
+    QTest::newRow("2000 below the smallest LO") << "2000"
+                                                << "03070";
+    QTest::newRow("3069") << "3069"
+                          << "03070";
+    QTest::newRow("abc") << "abc"
+                         << "03070";
+    QTest::newRow("3070 kept as typed") << "3070"
+                                        << "3070";
+    QTest::newRow("10600 kept") << "10600"
+                                << "10600";
+    QTest::newRow("12001") << "12001"
+                           << "12000";
+    QTest::newRow("99999") << "99999"
+                           << "12000";
+    QTest::newRow("cut to six characters") << "9750.55"
+                                           << "9750.5";
 }
 
 void tst_realtime_rules::oscillator()
@@ -109,23 +117,57 @@ void tst_realtime_rules::entryClamps_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("box");
-    QTest::newRow("rate 1000") << "rate" << "1000" << "01500";
-    QTest::newRow("rate 99999") << "rate" << "99999" << "45000";
-    QTest::newRow("rate 27500") << "rate" << "27500" << "27500";
-    QTest::newRow("rate 2000 five digits") << "rate" << "2000" << "02000";
-    QTest::newRow("rate abc") << "rate" << "abc" << "01500";
-    QTest::newRow("bandwidth 4") << "bandwidth" << "4" << "05";
-    QTest::newRow("bandwidth 40") << "bandwidth" << "40" << "36";
-    QTest::newRow("bandwidth 8") << "bandwidth" << "8" << "08";
-    QTest::newRow("bandwidth 8.5 rounds up") << "bandwidth" << "8.5" << "09";
-    QTest::newRow("bandwidth empty") << "bandwidth" << "" << "05";
-    QTest::newRow("position 0") << "position" << "0" << "01";
-    QTest::newRow("position 150") << "position" << "150" << "99";
-    QTest::newRow("position 4.6") << "position" << "4.6" << "05";
-    QTest::newRow("position abc") << "position" << "abc" << "01";
-    QTest::newRow("position 12") << "position" << "12" << "12";
-    QTest::newRow("position 99.4") << "position" << "99.4" << "99";
-    QTest::newRow("position -5") << "position" << "-5" << "01";
+    QTest::newRow("rate 1000") << "rate"
+                               << "1000"
+                               << "01500";
+    QTest::newRow("rate 99999") << "rate"
+                                << "99999"
+                                << "45000";
+    QTest::newRow("rate 27500") << "rate"
+                                << "27500"
+                                << "27500";
+    QTest::newRow("rate 2000 five digits") << "rate"
+                                           << "2000"
+                                           << "02000";
+    QTest::newRow("rate abc") << "rate"
+                              << "abc"
+                              << "01500";
+    QTest::newRow("bandwidth 4") << "bandwidth"
+                                 << "4"
+                                 << "05";
+    QTest::newRow("bandwidth 40") << "bandwidth"
+                                  << "40"
+                                  << "36";
+    QTest::newRow("bandwidth 8") << "bandwidth"
+                                 << "8"
+                                 << "08";
+    QTest::newRow("bandwidth 8.5 rounds up") << "bandwidth"
+                                             << "8.5"
+                                             << "09";
+    QTest::newRow("bandwidth empty") << "bandwidth"
+                                     << ""
+                                     << "05";
+    QTest::newRow("position 0") << "position"
+                                << "0"
+                                << "01";
+    QTest::newRow("position 150") << "position"
+                                  << "150"
+                                  << "99";
+    QTest::newRow("position 4.6") << "position"
+                                  << "4.6"
+                                  << "05";
+    QTest::newRow("position abc") << "position"
+                                  << "abc"
+                                  << "01";
+    QTest::newRow("position 12") << "position"
+                                 << "12"
+                                 << "12";
+    QTest::newRow("position 99.4") << "position"
+                                   << "99.4"
+                                   << "99";
+    QTest::newRow("position -5") << "position"
+                                 << "-5"
+                                 << "01";
 }
 
 void tst_realtime_rules::entryClamps()
@@ -168,7 +210,8 @@ void tst_realtime_rules::diseqcIndexes()
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("SW2 ON  V")))), QStringLiteral("DISEQC 08"));
     // The positioner block appears twice: two entries with the same text.
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("Po 1-V-l LO")))), QStringLiteral("DISEQC 37"));
-    QCOMPARE(diseqc_command(int(texts.lastIndexOf(QStringLiteral("Po 1-V-l LO")))), QStringLiteral("DISEQC 53"));
+    QCOMPARE(diseqc_command(int(texts.lastIndexOf(QStringLiteral("Po 1-V-l LO")))),
+             QStringLiteral("DISEQC 53"));
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("NONE")))), QStringLiteral("DISEQC 73"));
     QCOMPARE(diseqc_command(0), QStringLiteral("DISEQC 00"));
 }

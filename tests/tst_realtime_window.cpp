@@ -20,7 +20,10 @@ Q_DECLARE_METATYPE(Reading)
 
 namespace {
 
-void pressEnter(QWidget *box) { QTest::keyClick(box, Qt::Key_Return); }
+void pressEnter(QWidget *box)
+{
+    QTest::keyClick(box, Qt::Key_Return);
+}
 
 void typeAndEnter(TextBox *box, const QString &text)
 {
@@ -36,7 +39,10 @@ void silently(realtime &w, const Action &change)
     w.loading_controls = false;
 }
 
-QColor textColour(const QWidget *w) { return w->palette().color(QPalette::Text); }
+QColor textColour(const QWidget *w)
+{
+    return w->palette().color(QPalette::Text);
+}
 
 QStringList checkedUnits(const realtime &w)
 {
@@ -49,8 +55,8 @@ QStringList checkedUnits(const realtime &w)
 
 void moveOver(QWidget *w)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &move);
 }
 
@@ -89,8 +95,8 @@ void tst_realtime_window::opening()
     f.mark();
 
     realtime &w = f.open();
-    const QStringList expected{"MEASURE", "ATTEN 6",   "TONE22K 00", "SYMBRATEQPSK?", "UNIT?",
-                               "LOCOSC 00", "FREQ 1000", "ATTEN 6"};
+    const QStringList expected{"MEASURE", "ATTEN 6",   "TONE22K 00", "SYMBRATEQPSK?",
+                               "UNIT?",   "LOCOSC 00", "FREQ 1000",  "ATTEN 6"};
     QCOMPARE(f.sent(), expected);
 
     QCOMPARE(checkedUnits(w), QStringList{"dBm"});
@@ -224,65 +230,81 @@ void tst_realtime_window::tuning_data()
         << QStringList() << nothing << QString();
     // While loading only the frequency is asked for, and the box shows the instrument's answer.
     QTest::newRow("1IF while loading")
-        << loOscillator << Action([](realtime &w) { silently(w, [](realtime &w) { w.locopt[0]->select(); }); })
+        << loOscillator
+        << Action([](realtime &w) { silently(w, [](realtime &w) { w.locopt[0]->select(); }); })
         << QStringList{"FREQ?"} << frequency << "1000";
     QTest::newRow("1IF") << loOscillator << Action([](realtime &w) { w.locopt[0]->select(); })
                          << QStringList{"LOCOSC 00", "FREQ?"} << Reading([](realtime &w) {
                                 return w.ol_freq->isEnabled() ? "enabled" : "disabled";
-                            }) << "disabled";
-    QTest::newRow("local oscillator") << none << Action([](realtime &w) { w.locopt[1]->select(); })
-                                      << QStringList{"LOCOSC 1 A 10600", "LOCOSC 1 A", "FREQ?"} << frequency << "1000";
-    QTest::newRow("oscillator 2000")
-        << Action([=](realtime &w) {
-               loOscillator(w);
-               w.fsat->setText(QStringLiteral("500"));
-           })
-        << Action([](realtime &w) { typeAndEnter(w.ol_freq, QStringLiteral("2000")); })
-        << QStringList{"LOCOSC0103070", "LOCOSC01", "FREQ 0920.0"}
-        << Reading([](realtime &w) { return w.ol_freq->text() + ' ' + w.fsat->text(); }) << "03070 0920.0";
-    QTest::newRow("13000 with LO 10600") << loOscillator
-                                         << Action([](realtime &w) { typeAndEnter(w.fsat, QStringLiteral("13000")); })
-                                         << QStringList{"FREQ 12750"} << frequency << "12750";
-    QTest::newRow("500 with 1IF") << none << Action([](realtime &w) { typeAndEnter(w.fsat, QStringLiteral("500")); })
+                            })
+                         << "disabled";
+    QTest::newRow("local oscillator")
+        << none << Action([](realtime &w) { w.locopt[1]->select(); })
+        << QStringList{"LOCOSC 1 A 10600", "LOCOSC 1 A", "FREQ?"} << frequency << "1000";
+    QTest::newRow("oscillator 2000") << Action([=](realtime &w) {
+        loOscillator(w);
+        w.fsat->setText(QStringLiteral("500"));
+    }) << Action([](realtime &w) { typeAndEnter(w.ol_freq, QStringLiteral("2000")); })
+                                     << QStringList{"LOCOSC0103070", "LOCOSC01", "FREQ 0920.0"}
+                                     << Reading([](realtime &w) {
+                                            return w.ol_freq->text() + ' ' + w.fsat->text();
+                                        })
+                                     << "03070 0920.0";
+    QTest::newRow("13000 with LO 10600")
+        << loOscillator << Action([](realtime &w) { typeAndEnter(w.fsat, QStringLiteral("13000")); })
+        << QStringList{"FREQ 12750"} << frequency << "12750";
+    QTest::newRow("500 with 1IF") << none
+                                  << Action([](realtime &w) { typeAndEnter(w.fsat, QStringLiteral("500")); })
                                   << QStringList{"FREQ 0920.0"} << frequency << "0920.0";
     QTest::newRow("other keys send nothing")
         << Action([](realtime &w) { w.fsat->setText(QStringLiteral("100")); })
-        << Action([](realtime &w) { QTest::keyClick(w.fsat, Qt::Key_5); }) << QStringList() << frequency << "1005";
+        << Action([](realtime &w) { QTest::keyClick(w.fsat, Qt::Key_5); }) << QStringList() << frequency
+        << "1005";
     QTest::newRow("symbol rate 1000")
         << none << Action([](realtime &w) { typeAndEnter(w.srqpsk_txt, QStringLiteral("1000")); })
-        << QStringList{"SYMBRATEQPSK 01500"} << Reading([](realtime &w) { return w.srqpsk_txt->text(); }) << "01500";
-    QTest::newRow("bandwidth 40") << none << Action([](realtime &w) { typeAndEnter(w.chbws, QStringLiteral("40")); })
-                                  << QStringList{"CHBW 36"} << Reading([](realtime &w) { return w.chbws->text(); })
-                                  << "36";
+        << QStringList{"SYMBRATEQPSK 01500"} << Reading([](realtime &w) { return w.srqpsk_txt->text(); })
+        << "01500";
+    QTest::newRow("bandwidth 40") << none
+                                  << Action([](realtime &w) { typeAndEnter(w.chbws, QStringLiteral("40")); })
+                                  << QStringList{"CHBW 36"}
+                                  << Reading([](realtime &w) { return w.chbws->text(); }) << "36";
     QTest::newRow("unit dBm") << none << Action([](realtime &w) { w.cmdlev[2]->trigger(); })
                               << QStringList{"UNIT 02"} << Reading([](realtime &w) {
-                                     return checkedUnits(w).join(',') + ' ' + QString::number(w.app().level_unit);
-                                 }) << "dBm 2";
+                                     return checkedUnits(w).join(',') + ' ' +
+                                            QString::number(w.app().level_unit);
+                                 })
+                              << "dBm 2";
     QTest::newRow("noise frequency sends nothing")
         << loOscillator << Action([](realtime &w) { typeAndEnter(w.noise_freq, QStringLiteral("0")); })
         << QStringList() << Reading([](realtime &w) { return w.noise_freq->text(); }) << "11520";
     // The tone goes off twice: once by the set-up itself, once through the 22 kHz list, which is
     // not being loaded now.
     QTest::newRow("digital mode") << none << Action([](realtime &w) { w.digitalmode(); })
-                                  << QStringList{"TONE22K 00", "TONE22K 00", "SYMBRATEQPSK?"} << Reading([](realtime &w) {
-                                         return QString::number(w.signal_mode) + (w.rucomune->isEnabled() ? " RU" : "");
-                                     }) << "3";
+                                  << QStringList{"TONE22K 00", "TONE22K 00", "SYMBRATEQPSK?"}
+                                  << Reading([](realtime &w) {
+                                         return QString::number(w.signal_mode) +
+                                                (w.rucomune->isEnabled() ? " RU" : "");
+                                     })
+                                  << "3";
     QTest::newRow("digital mode muted")
         << Action([](realtime &w) { w.app().link.mute_commands = true; })
         << Action([](realtime &w) { w.digitalmode(); }) << QStringList() << nothing << QString();
 
     const QStringList &texts = diseqc_command_texts();
-    const auto pick = [](int index) { return Action([index](realtime &w) { w.diseqc_cmd->setListIndex(index); }); };
-    QTest::newRow("DiSEqC SW2 ON  V") << none << pick(int(texts.indexOf("SW2 ON  V"))) << QStringList{"DISEQC 08"}
-                                      << nothing << QString();
-    QTest::newRow("DiSEqC first Po 1-V-l LO")
-        << none << pick(int(texts.indexOf("Po 1-V-l LO"))) << QStringList{"DISEQC 37"} << nothing << QString();
-    QTest::newRow("DiSEqC second Po 1-V-l LO")
-        << none << pick(int(texts.lastIndexOf("Po 1-V-l LO"))) << QStringList{"DISEQC 53"} << nothing << QString();
+    const auto pick = [](int index) {
+        return Action([index](realtime &w) { w.diseqc_cmd->setListIndex(index); });
+    };
+    QTest::newRow("DiSEqC SW2 ON  V")
+        << none << pick(int(texts.indexOf("SW2 ON  V"))) << QStringList{"DISEQC 08"} << nothing << QString();
+    QTest::newRow("DiSEqC first Po 1-V-l LO") << none << pick(int(texts.indexOf("Po 1-V-l LO")))
+                                              << QStringList{"DISEQC 37"} << nothing << QString();
+    QTest::newRow("DiSEqC second Po 1-V-l LO") << none << pick(int(texts.lastIndexOf("Po 1-V-l LO")))
+                                               << QStringList{"DISEQC 53"} << nothing << QString();
     QTest::newRow("DiSEqC NONE twice") << none << Action([](realtime &w) {
         w.diseqc_cmd->setListIndex(DiseqcNone);
         w.diseqc_cmd->setListIndex(DiseqcNone);
-    }) << QStringList{"DISEQC 73", "DISEQC 73"} << nothing << QString();
+    }) << QStringList{"DISEQC 73", "DISEQC 73"}
+                                       << nothing << QString();
 }
 
 void tst_realtime_window::tuning()
@@ -352,53 +374,64 @@ void tst_realtime_window::positioner_data()
     QTest::addColumn<Reading>("shown");
     QTest::addColumn<QString>("text");
 
-    const auto button = [](int i) { return [i](realtime &w) { QTest::mouseClick(w.dsqmtr[i], Qt::LeftButton); }; };
+    const auto button = [](int i) {
+        return [i](realtime &w) { QTest::mouseClick(w.dsqmtr[i], Qt::LeftButton); };
+    };
     const auto plain = [&](int i, const char *command) {
-        QTest::addRow("button %d", i) << Action(button(i)) << QStringList{command} << Reading([](realtime &) {
-            return QString();
-        }) << QString();
+        QTest::addRow("button %d", i) << Action(button(i)) << QStringList{command}
+                                      << Reading([](realtime &) { return QString(); }) << QString();
     };
 
     QTest::newRow("store 0") << Action([=](realtime &w) {
         w.storesat->setText("0");
         button(6)(w);
-    }) << QStringList{"DISEQCMOT 0601"} << Reading([](realtime &w) { return w.storesat->text(); }) << "01";
+    }) << QStringList{"DISEQCMOT 0601"}
+                             << Reading([](realtime &w) { return w.storesat->text(); }) << "01";
     QTest::newRow("recall 150") << Action([=](realtime &w) {
         w.recallsat->setText("150");
         button(7)(w);
-    }) << QStringList{"DISEQCMOT 0799"} << Reading([](realtime &w) { return w.recallsat->text(); }) << "99";
+    }) << QStringList{"DISEQCMOT 0799"}
+                                << Reading([](realtime &w) { return w.recallsat->text(); }) << "99";
     // The S box is neither corrected nor used while the T box is the active one.
     QTest::newRow("east T 7") << Action([=](realtime &w) {
         QTest::mouseClick(w.starteast_t, Qt::LeftButton);
         w.starteast_t->setText("7");
         w.starteast_s->setText("abc");
         button(8)(w);
-    }) << QStringList{"DISEQCMOT 08 07 00"} << Reading([](realtime &w) {
-        return w.starteast_t->text() + ' ' + w.starteast_s->text();
-    }) << "07 abc";
+    }) << QStringList{"DISEQCMOT 08 07 00"}
+                              << Reading([](realtime &w) {
+                                     return w.starteast_t->text() + ' ' + w.starteast_s->text();
+                                 })
+                              << "07 abc";
     QTest::newRow("east S") << Action(button(8)) << QStringList{"DISEQCMOT 08 01 01"}
                             << Reading([](realtime &w) { return w.starteast_s->text(); }) << "01";
     QTest::newRow("west T 12") << Action([=](realtime &w) {
         QTest::mouseClick(w.startwest_t, Qt::LeftButton);
         w.startwest_t->setText("12");
         button(9)(w);
-    }) << QStringList{"DISEQCMOT 09 12 00"} << Reading([](realtime &w) {
-        return w.west_mode_t && textColour(w.startwest_t) == QColor(255, 0, 0)
-                       && textColour(w.startwest_s) == QColor(0, 255, 0)
-                   ? "T active"
-                   : "S active";
-    }) << "T active";
+    }) << QStringList{"DISEQCMOT 09 12 00"}
+                               << Reading([](realtime &w) {
+                                      return w.west_mode_t &&
+                                                     textColour(w.startwest_t) == QColor(255, 0, 0) &&
+                                                     textColour(w.startwest_s) == QColor(0, 255, 0)
+                                                 ? "T active"
+                                                 : "S active";
+                                  })
+                               << "T active";
     QTest::newRow("west T then S") << Action([=](realtime &w) {
         QTest::mouseClick(w.startwest_t, Qt::LeftButton);
         w.startwest_t->setText("12");
         QTest::mouseClick(w.startwest_s, Qt::LeftButton);
         button(9)(w);
-    }) << QStringList{"DISEQCMOT 09 01 01"} << Reading([](realtime &w) {
-        return textColour(w.startwest_s) == QColor(255, 0, 0) ? "S red" : "S not red";
-    }) << "S red";
-    QTest::newRow("Enter in a drive box") << Action([](realtime &w) { typeAndEnter(w.startwest_t, "4.6"); })
-                                          << QStringList() << Reading([](realtime &w) { return w.startwest_t->text(); })
-                                          << "05";
+    }) << QStringList{"DISEQCMOT 09 01 01"}
+                                   << Reading([](realtime &w) {
+                                          return textColour(w.startwest_s) == QColor(255, 0, 0) ? "S red"
+                                                                                                : "S not red";
+                                      })
+                                   << "S red";
+    QTest::newRow("Enter in a drive box")
+        << Action([](realtime &w) { typeAndEnter(w.startwest_t, "4.6"); }) << QStringList()
+        << Reading([](realtime &w) { return w.startwest_t->text(); }) << "05";
     plain(0, "DISEQCMOT 00");
     plain(3, "DISEQCMOT 03");
     plain(10, "DISEQCMOT 10");

@@ -12,15 +12,13 @@
 #include "shell/twips.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 
-#include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace zt7 {
@@ -45,11 +43,12 @@ const ToolButton toolButtons[] = {
     {"", "", "", noIcon, false},
     {"", "", "", noIcon, true},
     {"single", "Single Element", "Elemento singolo", QStyle::SP_FileIcon, false},
-    {"group", "Multiple acquisition elements from selected Plan", "Acquisizione multipla di elementi di un piano",
-     QStyle::SP_DirIcon, false},
+    {"group", "Multiple acquisition elements from selected Plan",
+     "Acquisizione multipla di elementi di un piano", QStyle::SP_DirIcon, false},
     {"previous", "Move to Previous Plan", "Seleziona il piano precedente", QStyle::SP_ArrowBack, false},
     {"next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward, false},
-    {"previous_prog", "Move to Previous Program", "Seleziona il programma precedente", QStyle::SP_ArrowUp, false},
+    {"previous_prog", "Move to Previous Program", "Seleziona il programma precedente", QStyle::SP_ArrowUp,
+     false},
     {"next_prog", "Move to Next Program", "Seleziona il programma sucessivo", QStyle::SP_ArrowDown, false},
     {"", "", "", noIcon, true},
     {"satellite", "Satellite Mode", "Modo satellite", QStyle::SP_DriveNetIcon, false},
@@ -59,7 +58,8 @@ const ToolButton toolButtons[] = {
     {"qam", "QAM Digital Terrestrial", "Modo QAM", QStyle::SP_DriveDVDIcon, false},
     {"ofdm", "OFDM Digital Terrestrial", "Modo OFDM", QStyle::SP_DriveHDIcon, false},
     {"", "", "", noIcon, true},
-    {"single_acq", "Single Acquisition Element", "Acquisizione singolo elemento", QStyle::SP_MediaPlay, false},
+    {"single_acq", "Single Acquisition Element", "Acquisizione singolo elemento", QStyle::SP_MediaPlay,
+     false},
     {"multiple_acq", "Single Plan Acquisitions Elements", "Acquisizione singola elementi del piano",
      QStyle::SP_MediaSeekForward, false},
     {"start", "Timed Acquisition", "Timer acquisizioni", QStyle::SP_BrowserReload, false},
@@ -72,8 +72,9 @@ const ToolButton toolButtons[] = {
 // The plan browse keys and the plan run belong to plan mode; the window opens in single mode.
 constexpr int planModeButtons[] = {6, 7, 8, 9, 19};
 
-const char *const timeDelayEntries[] = {"5 sec",  "10 sec", "20 sec", "40 sec", "1 Min",  "2 Min",  "4 Min", "8 Min",
-                                        "10 Min", "20 Min", "30 Min", "40 Min", "50 Min", "1 Hour", "2 Hour"};
+const char *const timeDelayEntries[] = {"5 sec",  "10 sec", "20 sec", "40 sec", "1 Min",
+                                        "2 Min",  "4 Min",  "8 Min",  "10 Min", "20 Min",
+                                        "30 Min", "40 Min", "50 Min", "1 Hour", "2 Hour"};
 
 QLabel *makeLabel(const QString &text, QWidget *parent, int left, int top, int width, int height = 255)
 {
@@ -82,7 +83,8 @@ QLabel *makeLabel(const QString &text, QWidget *parent, int left, int top, int w
     return l;
 }
 
-TextBox *makeBox(const QString &text, int maxChars, QWidget *parent, int left, int top, int width, int height = 285)
+TextBox *makeBox(const QString &text, int maxChars, QWidget *parent, int left, int top, int width,
+                 int height = 285)
 {
     auto *b = new TextBox(text, parent);
     b->setMaxChars(maxChars);
@@ -131,7 +133,10 @@ void realtime::send(const QString &command)
     link_.send_command();
 }
 
-void realtime::refresh() { repaint(); }
+void realtime::refresh()
+{
+    repaint();
+}
 
 // ---- layout
 
@@ -278,10 +283,10 @@ void realtime::build_layout()
 void realtime::build_positioner_panel()
 {
     // Left column: the buttons that take no value; right column: those with their boxes.
-    const char *const captions[12] = {"&0) Stop Motor",        "&1) Start Motor East", "&2) Star Motor West",
-                                      "&3)Disable Limits",     "&4) Delete East Limit", "&5) Delete West Limit",
-                                      "&6) Store Sat Pos ",    "&7) Recall Sat Pos",   "&8) Start East To:",
-                                      "&9) Start West To:",    "&.) Recalculate Sat Pos", "&Reset motor"};
+    const char *const captions[12] = {
+        "&0) Stop Motor",        "&1) Start Motor East",  "&2) Star Motor West",     "&3)Disable Limits",
+        "&4) Delete East Limit", "&5) Delete West Limit", "&6) Store Sat Pos ",      "&7) Recall Sat Pos",
+        "&8) Start East To:",    "&9) Start West To:",    "&.) Recalculate Sat Pos", "&Reset motor"};
     for (int i = 0; i < 12; ++i)
         dsqmtr[i] = new QPushButton(QString::fromLatin1(captions[i]), dsq12opt);
     const int leftColumn[] = {0, 1, 2, 3, 4, 5, 10, 11};
@@ -313,9 +318,9 @@ void realtime::build_positioner_panel()
     dsq12opt->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 2px; }"));
 
     // Keyboard order: down the left column, then the boxes with their buttons.
-    QWidget *order[] = {dsqmtr[0],   dsqmtr[1],   dsqmtr[2], dsqmtr[3],   dsqmtr[4],   dsqmtr[5],
-                        dsqmtr[10],  dsqmtr[11],  dsqmtr[6], storesat,    dsqmtr[7],   recallsat,
-                        dsqmtr[8],   starteast_s, starteast_t, dsqmtr[9], startwest_s, startwest_t};
+    QWidget *order[] = {dsqmtr[0],  dsqmtr[1],   dsqmtr[2],   dsqmtr[3], dsqmtr[4],   dsqmtr[5],
+                        dsqmtr[10], dsqmtr[11],  dsqmtr[6],   storesat,  dsqmtr[7],   recallsat,
+                        dsqmtr[8],  starteast_s, starteast_t, dsqmtr[9], startwest_s, startwest_t};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -328,7 +333,8 @@ void realtime::build_result_frames()
     const char *const analogCaptions[3] = {"CarrierLev:", "CNAnalog:", "NoiseLev:"};
     QLabel **analogLabels[3] = {&leva, &cnalev, &noisealev};
     for (int i = 0; i < 3; ++i) {
-        meas_statea[i] = makeCheck(QString::fromLatin1(analogCaptions[i]), meas_optta, 120, 270 + i * 270, 1200);
+        meas_statea[i] =
+            makeCheck(QString::fromLatin1(analogCaptions[i]), meas_optta, 120, 270 + i * 270, 1200);
         *analogLabels[i] = makeLabel(QString(), meas_optta, 1380, 270 + i * 270, 1155);
     }
     meas_statea[1]->setEnabled(false);
@@ -353,9 +359,10 @@ void realtime::build_result_frames()
     // ---- digital results
     digitalresults = makeFrame(QStringLiteral("Digital"), this, 4440, 840, 5775, 2775);
     meas_opttd = makeFrame(QStringLiteral("Measures"), digitalresults, 120, 240, 2895, 2415);
-    const char *const digitalCaptions[8] = {"DCPLev:", "CNDigital:", "NoiseLev:", "CHBER:",
-                                            "PVBER:",  "CFO:",       "MER:",      "RU:"};
-    QLabel **digitalLabels[8] = {&dcplev, &cndlev, &noisedlev, &bercomune, &pvbercomune, &cfcomune, &mercomune, &rucomune};
+    const char *const digitalCaptions[8] = {
+        "DCPLev:", "CNDigital:", "NoiseLev:", "CHBER:", "PVBER:", "CFO:", "MER:", "RU:"};
+    QLabel **digitalLabels[8] = {&dcplev,      &cndlev,   &noisedlev, &bercomune,
+                                 &pvbercomune, &cfcomune, &mercomune, &rucomune};
     for (int i = 0; i < 8; ++i) {
         const int top = 270 + i * 270;
         meas_stated[i] = makeCheck(QString::fromLatin1(digitalCaptions[i]), meas_opttd, 120, top, 1320);
@@ -549,8 +556,8 @@ void realtime::connect_handlers()
     hook(starteast_t, &realtime::starteast_t_KeyPress);
     hook(startwest_s, &realtime::startwest_s_KeyPress);
     hook(startwest_t, &realtime::startwest_t_KeyPress);
-    for (TextBox *field : {lev_mina, lev_maxa, cn_mina, cn_maxa, lev_mind, lev_maxd, cn_mind, cn_maxd, chber_mind,
-                           chber_maxd, mer_mind, mer_maxd})
+    for (TextBox *field : {lev_mina, lev_maxa, cn_mina, cn_maxa, lev_mind, lev_maxd, cn_mind, cn_maxd,
+                           chber_mind, chber_maxd, mer_mind, mer_maxd})
         installKeyPress(field, [this, field](int &key) { limit_KeyPress(field, key); });
 
     for (int i = 0; i < 2; ++i) {
@@ -647,6 +654,9 @@ void realtime::Form_Activate()
     analogresults->show();
 }
 
-void realtime::cmdexit_Click() { closeForm(); }
+void realtime::cmdexit_Click()
+{
+    closeForm();
+}
 
 } // namespace zt7

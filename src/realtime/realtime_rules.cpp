@@ -10,7 +10,10 @@ namespace zt7::rt {
 namespace {
 
 // A bound as the entry rule writes it before formatting: a plain number (920, 11520).
-QString plainNumber(double v) { return QString::number(v, 'f', std::floor(v) == v ? 0 : 1); }
+QString plainNumber(double v)
+{
+    return QString::number(v, 'f', std::floor(v) == v ? 0 : 1);
+}
 
 } // namespace
 
@@ -64,7 +67,10 @@ QString clamp_position(const QString &text)
     return format_pattern(v, QStringLiteral("00"));
 }
 
-int unit_index(int index) { return index >= 0 && index <= 2 ? index : 0; }
+int unit_index(int index)
+{
+    return index >= 0 && index <= 2 ? index : 0;
+}
 
 QString positioner_command(int button, const QString &boxText, bool sBoxActive)
 {
@@ -75,8 +81,8 @@ QString positioner_command(int button, const QString &boxText, bool sBoxActive)
         return word + format_pattern(button, QStringLiteral(" 00")) + boxText;
     case 8:
     case 9:
-        return word + format_pattern(button, QStringLiteral(" 00 ")) + boxText
-               + (sBoxActive ? QStringLiteral(" 01") : QStringLiteral(" 00"));
+        return word + format_pattern(button, QStringLiteral(" 00 ")) + boxText +
+               (sBoxActive ? QStringLiteral(" 01") : QStringLiteral(" 00"));
     default:
         return word + format_pattern(button, QStringLiteral(" 00"));
     }

@@ -57,8 +57,8 @@ void realtime::ol_freq_KeyPress(int &key)
     if (key != Enter)
         return;
     ol_freq->setText(rt::clamp_oscillator(ol_freq->text()));
-    send(QStringLiteral("LOCOSC") + QStringLiteral("01")
-         + format_pattern(text_value(ol_freq->text()), QStringLiteral("00000")));
+    send(QStringLiteral("LOCOSC") + QStringLiteral("01") +
+         format_pattern(text_value(ol_freq->text()), QStringLiteral("00000")));
     send(QStringLiteral("LOCOSC") + QStringLiteral("01"));
     // The frequency may lie outside the new oscillator's band: check it and tune it again.
     int enter = Enter;
@@ -73,8 +73,8 @@ void realtime::locopt_Click(int index)
             send(QStringLiteral("LOCOSC") + QStringLiteral(" 00"));
         } else {
             ol_freq->setEnabled(true);
-            send(QStringLiteral("LOCOSC") + QStringLiteral(" 1 A")
-                 + format_pattern(text_value(ol_freq->text()), QStringLiteral(" 00000")));
+            send(QStringLiteral("LOCOSC") + QStringLiteral(" 1 A") +
+                 format_pattern(text_value(ol_freq->text()), QStringLiteral(" 00000")));
             send(QStringLiteral("LOCOSC") + QStringLiteral(" 1 A"));
         }
     }
@@ -169,8 +169,8 @@ void realtime::digitalmode()
 {
     satdigmea->show();
     signal_mode = 3;
-    for (QWidget *w : std::initializer_list<QWidget *>{bercomune, meas_stated[3], pvbercomune, meas_stated[4], cfcomune,
-                                                        meas_stated[5], mercomune, meas_stated[6]})
+    for (QWidget *w : std::initializer_list<QWidget *>{bercomune, meas_stated[3], pvbercomune, meas_stated[4],
+                                                       cfcomune, meas_stated[5], mercomune, meas_stated[6]})
         w->setEnabled(true);
     rucomune->setEnabled(false);
     meas_stated[7]->setEnabled(false);
@@ -228,7 +228,10 @@ void realtime::diseqc_MouseMove()
         set_diseqc_layout(DiseqcLayout::Protocol12);
 }
 
-void realtime::sat_opt_MouseMove() { set_diseqc_layout(DiseqcLayout::Closed); }
+void realtime::sat_opt_MouseMove()
+{
+    set_diseqc_layout(DiseqcLayout::Closed);
+}
 
 void realtime::set_diseqc_layout(DiseqcLayout layout)
 {
@@ -264,12 +267,30 @@ void correct_position_box(TextBox *box, int key)
 
 } // namespace
 
-void realtime::storesat_KeyPress(int &key) { correct_position_box(storesat, key); }
-void realtime::recallsat_KeyPress(int &key) { correct_position_box(recallsat, key); }
-void realtime::starteast_s_KeyPress(int &key) { correct_position_box(starteast_s, key); }
-void realtime::starteast_t_KeyPress(int &key) { correct_position_box(starteast_t, key); }
-void realtime::startwest_s_KeyPress(int &key) { correct_position_box(startwest_s, key); }
-void realtime::startwest_t_KeyPress(int &key) { correct_position_box(startwest_t, key); }
+void realtime::storesat_KeyPress(int &key)
+{
+    correct_position_box(storesat, key);
+}
+void realtime::recallsat_KeyPress(int &key)
+{
+    correct_position_box(recallsat, key);
+}
+void realtime::starteast_s_KeyPress(int &key)
+{
+    correct_position_box(starteast_s, key);
+}
+void realtime::starteast_t_KeyPress(int &key)
+{
+    correct_position_box(starteast_t, key);
+}
+void realtime::startwest_s_KeyPress(int &key)
+{
+    correct_position_box(startwest_s, key);
+}
+void realtime::startwest_t_KeyPress(int &key)
+{
+    correct_position_box(startwest_t, key);
+}
 
 void realtime::set_drive_boxes(TextBox *active, TextBox *other)
 {
