@@ -8,6 +8,7 @@
 #include "link/qt_serial_port_service.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QStringList>
 
 #include <chrono>
@@ -125,6 +126,16 @@ void wait_cpu_pct()
 
 } // namespace
 
+// bench_page.cpp: loading a 32,767-row log onto the measurement page.
+void bench_page_load(QTextStream &out);
+
+void page_load_ms()
+{
+    QTextStream out(stdout);
+    bench_page_load(out);
+    out.flush();
+}
+
 int main(int argc, char **argv)
 {
     // Figures that build windows need a QApplication; none is ever shown, so no display is needed.
@@ -134,6 +145,7 @@ int main(int argc, char **argv)
     const std::pair<const char *, std::function<void()>> figures[] = {
         {"exchange_ratio", exchange_ratio},
         {"wait_cpu_pct", wait_cpu_pct},
+        {"page_load_ms", page_load_ms},
     };
     const QStringList wanted = app.arguments().mid(1);
     for (const auto &[name, run] : figures) {

@@ -262,8 +262,8 @@ void TstShell::startUp()
              QLatin1String(starterPlanName));
     QCOMPARE(rig.ctx.plans.program_table.table(), QStringLiteral("programmi"));
     QCOMPARE(rig.ctx.plans.program_table.recordCount(), 1);
-    QCOMPARE(rig.frame.configurazione().table(), QStringLiteral("configurazione"));
-    QCOMPARE(rig.frame.configurazione().recordCount(), 1);
+    QCOMPARE(rig.ctx.plans.config_table.table(), QStringLiteral("configurazione"));
+    QCOMPARE(rig.ctx.plans.config_table.recordCount(), 1);
     QCOMPARE(rig.ctx.asl_set.table(), QStringLiteral("asl"));
     QCOMPARE(rig.ctx.asl_set.recordCount(), 0);
 

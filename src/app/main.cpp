@@ -4,6 +4,7 @@
 #include "link/modulo1.h"
 #include "link/port_setting.h"
 #include "link/qt_serial_port_service.h"
+#include "realtime/realtime.h"
 #include "shell/app_context.h"
 #include "shell/qt_dialogs.h"
 #include "shell/qt_printer.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     frame.registerWindow(QStringLiteral("setport"), [&](QWidget *parent) {
         return new zt7::port_setting(link, seriale, frame, frame, parent);
     });
+    frame.registerWindow(QStringLiteral("realtime"),
+                         [&](QWidget *parent) { return new zt7::realtime(ctx, parent); });
 
     frame.show();
     const int status = app.exec();

@@ -164,13 +164,12 @@ bool ZT7MDI::MDIForm_Load(AppContext &ctx, SerialPortService &seriale)
         db_ = Database::open(dbFile);
         ctx.db = db_.get();
         ctx.plans.program_table = db_->openTable(QStringLiteral("programmi"));
-        configurazione_ = db_->openTable(QStringLiteral("configurazione"));
+        ctx.plans.config_table = db_->openTable(QStringLiteral("configurazione"));
         ctx.plans.plan_list = db_->openTable(QStringLiteral("gruppo"));
         ctx.asl_set = db_->openTable(QStringLiteral("asl"));
     } catch (const DbError &e) {
         ctx.plans = PlanSets{};
         ctx.asl_set = RecordSet();
-        configurazione_ = RecordSet();
         ctx.db = nullptr;
         db_.reset();
         QString text = e.message();

@@ -76,8 +76,6 @@ public:
     void tellOperator(const QString &text, const QString &title) override;
 
     QColor portStateColour() const;
-    // The whole configurazione table, opened at start-up with the other record sets.
-    RecordSet &configurazione() { return configurazione_; }
     Database *database() const { return db_.get(); }
 
     // The controls, under the names the other windows and the tests know them by.
@@ -112,7 +110,6 @@ private:
 
     AppContext *ctx_ = nullptr;
     std::unique_ptr<Database> db_;
-    RecordSet configurazione_;
     std::map<QString, FormFactory> factories_;
     std::map<QString, Child> children_;
     QPointer<QMdiSubWindow> lastActivated_;
