@@ -157,6 +157,9 @@ private slots:
     void planRunMeasuresMonitoredPrograms_data();
     void planRunMeasuresMonitoredPrograms();
     void stopEndsPlanRun();
+    void stopEndsRunAfterSwitchToSingle();
+    void toneShownAsStored_data();
+    void toneShownAsStored();
     void programBrowsing_data();
     void programBrowsing();
     void planBrowsing();
@@ -230,6 +233,47 @@ void tst_realtime_acq::stopEndsPlanRun()
     c.press(QStringLiteral("multiple_acq"));
     c.window->Timer2_Timer();
     QCOMPARE(c.sentStartingWith(QStringLiteral("FREQ")), freqCommands(QStringLiteral("1100 1100")));
+}
+
+void tst_realtime_acq::stopEndsRunAfterSwitchToSingle()
+{
+    AcqContext c;
+    c.addPlan(QStringLiteral("RUN"), programsFrom(QStringLiteral("1100:1 1200:1 1300:1")));
+    QVERIFY2(c.open(), qPrintable(c.error()));
+    c.press(QStringLiteral("group"));
+    c.press(QStringLiteral("multiple_acq"));
+    c.window->Timer2_Timer();
+    c.press(QStringLiteral("single"));
+    c.mark();
+    c.press(QStringLiteral("stop"));
+    QVERIFY(!c.window->Timer2->isActive());
+    QVERIFY(!c.window->acq_busy);
+    QVERIFY(c.sentStartingWith(QStringLiteral("FREQ")).isEmpty());
+}
+
+void tst_realtime_acq::toneShownAsStored_data()
+{
+    QTest::addColumn<int>("k22");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("tone on") << 1 << QStringLiteral("ON");
+    QTest::newRow("tone off") << 0 << QStringLiteral("OFF");
+}
+
+// Browsing loads with commands muted, so nothing resets the tone list: it must show the
+// program's own tone (this window lists "ON" first, the program stores 1 for on).
+void tst_realtime_acq::toneShownAsStored()
+{
+    QFETCH(int, k22);
+    QFETCH(QString, shown);
+    AcqContext c;
+    const QVariantMap fields{{QStringLiteral("K22"), k22}, {QStringLiteral("sat_ad"), 0}};
+    c.addPlan(QStringLiteral("TONE"),
+              {{QStringLiteral("1100"), 1, {}}, {QStringLiteral("1200"), 1, fields}});
+    QVERIFY2(c.open(), qPrintable(c.error()));
+    c.press(QStringLiteral("group"));
+    c.press(QStringLiteral("next_prog"));
+    QCOMPARE(c.window->fsat->text(), QStringLiteral("1200"));
+    QCOMPARE(c.window->k22_state->currentText(), shown);
 }
 
 void tst_realtime_acq::programBrowsing_data()

@@ -48,7 +48,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zt7remote"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ZT7"));
 
     zt7::QtSerialPortService seriale;
     zt7::SteadyClock clock;

@@ -210,10 +210,11 @@ void realtime::barracomandi_ButtonClick(const QString &key)
             Timer1->stop();
             time_state->setColour(lamp_colour::grey);
             timer_opt->hide();
-            if (acq_mode == 2) {
-                Timer2->stop();
+            // Any plan run ends here, also one started in plan mode before the operator went
+            // back to single mode: "stop" means no further program is measured.
+            Timer2->stop();
+            if (acq_mode == 2)
                 programs.moveLast();
-            }
         } else if (key == QLatin1String("cancella")) {
             clear_page();
         } else if (key == QLatin1String("stampa")) {
@@ -273,7 +274,10 @@ void realtime::mostra_record_realtime()
             ol_freq->setText(field_text(config, QStringLiteral("loc_osc2")));
 
         select_list_index(satlnb_state, field_int(programs, QStringLiteral("lnb_volt")));
-        select_list_index(k22_state, field_int(programs, QStringLiteral("K22")));
+        // This window lists the tone as "ON", "OFF" while a program stores 1 for on and 0 for
+        // off: show the program's tone as it is, not its mirror image.
+        const int tone = field_int(programs, QStringLiteral("K22"));
+        select_list_index(k22_state, tone == 1 ? 0 : tone == 0 ? 1 : tone);
 
         const int digital = field_int(programs, QStringLiteral("sat_ad"));
         if (digital == 0)

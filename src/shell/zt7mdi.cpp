@@ -20,6 +20,8 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace zt7 {
 
 namespace {
@@ -234,6 +236,7 @@ void ZT7MDI::barracomandi_ButtonClick(const QString &key)
     // closes itself while it loads is noticed below.
     form->show();
     fitFrameToForm(frame, formSize);
+    placeInside(frame);
     children_[key] = {frame, form};
 
     QPointer<Form> alive(form);
@@ -261,6 +264,21 @@ void ZT7MDI::fitFrameToForm(QMdiSubWindow *frame, const QSize &formSize)
     const QMargins m = frame->contentsMargins();
     const QSize withFrame = formSize.grownBy(m);
     frame->resize(withFrame.expandedTo(frame->minimumSizeHint()));
+}
+
+void ZT7MDI::placeInside(QMdiSubWindow *frame)
+{
+    // Each new window goes a step down and right of the last one, but never so far that part of
+    // it lies outside the area: a technician on a small laptop screen must see the whole window.
+    int open = 0;
+    for (const auto &[key, child] : children_)
+        if (child.frame && child.frame != frame && !child.frame->isHidden())
+            ++open;
+    const QSize room = mdi->viewport()->size();
+    const int step = 24 * open;
+    const int x = std::max(0, std::min(step, room.width() - frame->width()));
+    const int y = std::max(0, std::min(step, room.height() - frame->height()));
+    frame->move(x, y);
 }
 
 void ZT7MDI::bringToFront(QMdiSubWindow *frame)

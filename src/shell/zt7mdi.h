@@ -104,6 +104,7 @@ private:
     void buildMenu();
     void buildStatusStrip();
     void fitToScreen();
+    void placeInside(QMdiSubWindow *frame);
     void fitFrameToForm(QMdiSubWindow *frame, const QSize &formSize);
     void bringToFront(QMdiSubWindow *frame);
     void onSubWindowActivated(QMdiSubWindow *frame);
