@@ -170,7 +170,9 @@ void tst_link_sim::silentInstrumentThenReconnect()
     QCOMPARE(s.host.caption, kTitle + QStringLiteral(" "));
     QVERIFY2(ms > 6000 && ms < 7000, qPrintable(QString::number(ms)));
     const QStringList probes = {"ATTEN?", "", "ATTEN?", "", "ATTEN?", ""};
-    QCOMPARE(s.sim.logLines(), probes);
+    // The last port reset's lone CR is written just before the exchange gives up; the
+    // simulator's thread may log it a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(s.sim.logLines(), probes, 2000);
 
     // The instrument answers again: choosing the same port brings the link back.
     s.sim.setOptions({});

@@ -62,6 +62,7 @@ private slots:
     void missingOkLosesTheLinkWithoutRetry_data();
     void missingOkLosesTheLinkWithoutRetry();
     void replyStillFlowingOutlastsItsTimeout();
+    void longListingIsReadAtLineSpeed();
     void silenceAfterPartOfAReplyEndsIt();
     void charactersArePacedAgainstDeadlines();
     void vanishedLineEndsWithoutBusyLooping();
@@ -341,6 +342,26 @@ void tst_transport::replyStillFlowingOutlastsItsTimeout()
     QVERIFY(rig.link.last_exchange_done());
     QCOMPARE(rig.link.reply_text, QString::fromLatin1(listing + "\rOK"));
     QVERIFY(rig.elapsed() > 240);
+}
+
+void tst_transport::longListingIsReadAtLineSpeed()
+{
+    // A full logger of about 400 kB at 38400 baud (0.286 ms a character) arriving a few
+    // characters at a time: reading it must keep up with the line, not search the whole reply
+    // again for every piece.
+    Rig rig;
+    QByteArray listing;
+    while (listing.size() < 400000)
+        listing += "0001 011 18/12/26 12:00:00 11778.0 09750  67.4 dBuV 12.3\r";
+    rig.port.answer(listing + "OK\r", 0, 11.0 / 38.4);
+    rig.link.cmd_text = QStringLiteral("DATAOUT");
+    QElapsedTimer real;
+    real.start();
+    rig.link.send_command();
+
+    QVERIFY(rig.link.last_exchange_done());
+    QCOMPARE(rig.link.reply_text, QString::fromLatin1(listing + "OK"));
+    QVERIFY2(real.elapsed() < 5000, qPrintable(QString::number(real.elapsed())));
 }
 
 void tst_transport::silenceAfterPartOfAReplyEndsIt()

@@ -104,17 +104,27 @@ void Modulo1::send_command()
         // character that arrives: a long listing keeps the exchange alive for as long as it
         // flows, and only silence for the whole time-out ends it.
         double lastHeard = t0;
+        // Only what arrived since the last look is searched (with a few characters before it,
+        // for a word split between two reads): a logger listing of a megabyte comes in small
+        // pieces, and searching all of it at every piece would fall behind the line.
+        qsizetype searched = 0;
+        bool refused = false;
+        bool closed = false;
         enum class Outcome { Refused, NoEcho, Silent, Answered } outcome;
         for (;;) {
             const QByteArray received = port_.readAll();
             if (!received.isEmpty()) {
                 reply_text += QString::fromLatin1(received);
                 lastHeard = clock_.seconds();
+                const QStringView fresh = QStringView(reply_text).mid(std::max<qsizetype>(0, searched - 4));
+                searched = reply_text.size();
+                // Also catches "COMMAND ERROR".
+                refused = refused || fresh.contains(u"ERROR");
+                closed = closed || fresh.contains(u"OK\r");
             }
             progressStep();
             const double now = clock_.seconds();
-            // Also catches "COMMAND ERROR".
-            if (reply_text.contains(QLatin1String("ERROR"))) {
+            if (refused) {
                 outcome = Outcome::Refused;
                 break;
             }
@@ -126,7 +136,7 @@ void Modulo1::send_command()
                 outcome = Outcome::Silent;
                 break;
             }
-            if (reply_text.contains(QLatin1String("OK\r"))) {
+            if (closed) {
                 outcome = Outcome::Answered;
                 break;
             }
