@@ -294,6 +294,7 @@ private slots:
         QTest::newRow("a number against text is text") << "pg_num" << QVariant(5) << "p5";
         QTest::newRow("first of two in set order") << "nome" << QVariant("sat b") << "p005";
         QTest::newRow("upper case finds mixed") << "nome" << QVariant("SAT B") << "p005";
+        QTest::newRow("accented letters in any case") << "nome" << QVariant("città") << "pcity";
         QTest::newRow("numbers compare numerically") << "satchbw" << QVariant(24) << "p5";
         QTest::newRow("text number against whole number") << "diseqc_cmd" << QVariant("12") << "p010";
         QTest::newRow("quote and SQL taken literally") << "nome" << QVariant("x' OR '1'='1") << "pquote";
@@ -310,6 +311,7 @@ private slots:
         addRecord(p, {{"nome", "SAT B"}, {"pg_num", "5"}, {"logger_pos", "p5"}, {"satchbw", 24.0}});
         addRecord(p, {{"nome", "other"}, {"pg_num", "010"}, {"logger_pos", "p010"}, {"diseqc_cmd", 12}});
         addRecord(p, {{"nome", "x' OR '1'='1"}, {"pg_num", "020"}, {"logger_pos", "pquote"}});
+        addRecord(p, {{"nome", "CITTÀ"}, {"pg_num", "030"}, {"logger_pos", "pcity"}});
 
         RecordSet set = db_->openTable(p);
         set.moveLast();
@@ -325,6 +327,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("any case") << "sat" << QStringList{"Sat", "SAT"};
+        QTest::newRow("accented letters in any case") << "èdizione" << QStringList{"Èdizione", "ÈDIZIONE"};
+        QTest::newRow("an accent is not its letter") << "edizione" << QStringList{};
         QTest::newRow("quote") << "o'hara" << QStringList{"O'Hara"};
         QTest::newRow("SQL text") << "x' OR '1'='1" << QStringList{"x' OR '1'='1"};
         QTest::newRow("SQL text matching nothing") << "' OR 1=1 --" << QStringList{};
@@ -334,14 +338,14 @@ private slots:
     {
         QFETCH(QString, value);
         QFETCH(QStringList, expected);
-        addSatellites({"Sat", "SAT2", "O'Hara", "SAT", "x' OR '1'='1"});
+        addSatellites({"Sat", "SAT2", "O'Hara", "Èdizione", "SAT", "x' OR '1'='1", "ÈDIZIONE"});
         RecordSet set = db_->openFiltered(QStringLiteral("asl"), QStringLiteral("nome"), value);
         QCOMPARE(set.recordCount(), expected.size());
         QStringList got;
         for (; !set.eof(); set.moveNext())
             got << at(set);
         QCOMPARE(got, expected);
-        QCOMPARE(names(*db_, QStringLiteral("asl")).size(), 5);
+        QCOMPARE(names(*db_, QStringLiteral("asl")).size(), 7);
     }
 
     void bookmarks()

@@ -34,7 +34,10 @@ void tst_formats::textValue_data()
     QTest::newRow("unit after the number") << "52.3 dB" << 52.3;
     QTest::newRow("out-of-range mark") << "<20.0" << 0.0;
     QTest::newRow("leading blanks and line feed") << "  \n12" << 12.0;
-    QTest::newRow("leading tab and CR") << "\t\r7.5" << 7.5;
+    QTest::newRow("leading tab") << "\t7.5" << 7.5;
+    // Only spaces, tabs and line feeds are blanks: a number behind a CR is not read.
+    QTest::newRow("CR before the number") << "\r7.5" << 0.0;
+    QTest::newRow("CR after a blank") << " \r7.5" << 0.0;
     QTest::newRow("level reply with its blank") << " 67.4" << 67.4;
     QTest::newRow("no number") << "abc" << 0.0;
     QTest::newRow("sign alone") << "-" << 0.0;

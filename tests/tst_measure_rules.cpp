@@ -5,6 +5,7 @@
 #include "realtime/measure_rules.h"
 #include "realtime/measurement_page.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,6 +43,7 @@ private slots:
     void log_rows_stop_at_malformed_line();
     void page_counts_rows_as_the_grid();
     void page_cap_and_bulk_load();
+    void page_keeps_the_model_contract();
 };
 
 void tst_measure_rules::delete_cr_data()
@@ -352,6 +354,23 @@ void tst_measure_rules::page_cap_and_bulk_load()
     QVERIFY(page.appendRow({"y"}));
     QVERIFY(!page.appendRow({"z"}));
     QCOMPARE(page.text(2, 0), QStringLiteral("y"));
+}
+
+void tst_measure_rules::page_keeps_the_model_contract()
+{
+    // The grid trusts the row counts the model announces: a row must not be there before
+    // rowsAboutToBeInserted, nor missing after rowsInserted.
+    MeasurementPage page;
+    QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    page.setTitles(page_titles());
+    QVERIFY(page.appendRow({"01/02/24", "10:11:12", "1000.0"}));
+    QVERIFY(page.appendRow({"01/02/24", "10:11:13", "1100.0"}));
+    QCOMPARE(page.rowCount(), 3);
+    page.loadRows({QStringList{"a"}, QStringList{"b"}});
+    QVERIFY(page.appendRow({"c"}));
+    QCOMPARE(page.text(3, 0), QStringLiteral("c"));
+    page.clear();
+    QCOMPARE(page.rowCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_measure_rules)

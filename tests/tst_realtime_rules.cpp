@@ -72,6 +72,9 @@ void tst_realtime_rules::frequency_data()
     // A band that reaches 0 (LO 2150: 0..1230): an entry that is still 0 takes the upper bound.
     QTest::newRow("0 in a band from 0") << "0" << false << 2150.0 << "1230.0";
     QTest::newRow("abc in a band from 0") << "abc" << false << 2150.0 << "1230.0";
+    // The bound goes to the format with all its digits: 10670.45 rounds to 10670, where a bound
+    // first cut to one decimal (10670.5) would round up to 10671.
+    QTest::newRow("bound with two decimals") << "500" << false << 9750.45 << "10670";
 }
 
 void tst_realtime_rules::frequency()

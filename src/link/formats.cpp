@@ -8,9 +8,10 @@ namespace zt7 {
 
 namespace {
 
+// The blanks skipped before a number. A CR is not one: a number behind a line end is not read.
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    return c == u' ' || c == u'\t' || c == u'\n';
 }
 
 bool isDigit(QChar c)

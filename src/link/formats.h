@@ -6,8 +6,8 @@
 namespace zt7 {
 
 // The numeric value of a text as read everywhere in the program: leading blanks (spaces, tabs,
-// line feeds, carriage returns) skipped, then the longest leading part that reads as a decimal
-// number (sign, digits, one point, exponent such as E-05); 0 when the text starts with no number.
+// line feeds) skipped, then the longest leading part that reads as a decimal number (sign,
+// digits, one point, exponent such as E-05); 0 when the text starts with no number.
 // The point is always ".", whatever the system's number settings.
 double text_value(const QString &text);
 

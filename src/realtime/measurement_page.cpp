@@ -74,11 +74,14 @@ bool MeasurementPage::appendRow(const QStringList &cells)
 {
     if (isFull())
         return false;
+    // A new empty row comes after the empty last row, then that row takes the cells: two steps,
+    // each announced to the view before or as it happens, since the view keeps its own count.
     const int filled = int(rows_.size()); // model row of the empty last row
-    rows_.append(toRow(cells));
-    emit dataChanged(index(filled, 0), index(filled, Columns - 1));
     beginInsertRows(QModelIndex(), filled + 1, filled + 1);
+    rows_.append(Row{});
     endInsertRows();
+    rows_.last() = toRow(cells);
+    emit dataChanged(index(filled, 0), index(filled, Columns - 1));
     return true;
 }
 

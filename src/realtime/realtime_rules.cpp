@@ -3,16 +3,17 @@
 #include "link/formats.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zt7::rt {
 
 namespace {
 
-// A bound as the entry rule writes it before formatting: a plain number (920, 11520).
+// A bound as the entry rule writes it before formatting: a plain number with all its digits
+// (920, 11520, 10670.45), so that the frequency format rounds the bound itself and not an
+// already rounded copy of it.
 QString plainNumber(double v)
 {
-    return QString::number(v, 'f', std::floor(v) == v ? 0 : 1);
+    return QString::number(v, 'g', 15);
 }
 
 } // namespace

@@ -86,13 +86,6 @@ QString ident(const char *name)
     return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
 }
 
-QString matchClause(const FieldSchema &field)
-{
-    // IS rather than = so that a null value finds the null fields.
-    return ident(field.name) +
-           (field.type == FieldType::Text ? QStringLiteral(" IS ? COLLATE NOCASE") : QStringLiteral(" IS ?"));
-}
-
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &what)
 {
     QSqlQuery query(db);
@@ -111,6 +104,37 @@ std::vector<qint64> rowids(QSqlQuery &query)
     std::vector<qint64> rows;
     while (query.next())
         rows.push_back(query.value(0).toLongLong());
+    return rows;
+}
+
+// The records of the table whose field equals the stored value, in the order they were added.
+// Numbers are compared by SQLite (IS rather than =, so that a null value finds the null fields).
+// Text is compared here: SQLite's NOCASE folds only the letters A to Z, and a plan box holding
+// città must open the plan CITTÀ as one holding abc opens ABC.
+std::vector<qint64> matchingRows(const QSqlDatabase &db, const TableSchema &table, const FieldSchema &field,
+                                 const QVariant &stored, const QString &what)
+{
+    if (field.type != FieldType::Text) {
+        QSqlQuery query = run(db,
+                              QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS ? ORDER BY rowid")
+                                  .arg(ident(table.name), ident(field.name)),
+                              {stored}, what);
+        return rowids(query);
+    }
+    QSqlQuery query = run(
+        db,
+        QStringLiteral("SELECT rowid, %2 FROM %1 ORDER BY rowid").arg(ident(table.name), ident(field.name)),
+        {}, what);
+    const QString wanted = stored.toString();
+    std::vector<qint64> rows;
+    while (query.next()) {
+        const QVariant value = query.value(1);
+        const bool equal =
+            stored.isNull() ? value.isNull()
+                            : !value.isNull() && value.toString().compare(wanted, Qt::CaseInsensitive) == 0;
+        if (equal)
+            rows.push_back(query.value(0).toLongLong());
+    }
     return rows;
 }
 
@@ -341,12 +365,9 @@ bool RecordSet::findFirst(const QString &fieldName, const QVariant &value)
     State &s = state();
     const FieldSchema &f = checkedField(*s.table, fieldName);
     const QVariant stored = checkedValue(*s.table, f, value);
-    QSqlQuery query =
-        run(s.db(), QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(ident(s.table->name), matchClause(f)),
-            {stored}, QStringLiteral("Cannot search the table '%1'").arg(s.tableName()));
-    QSet<qint64> matches;
-    while (query.next())
-        matches.insert(query.value(0).toLongLong());
+    const std::vector<qint64> found = matchingRows(
+        s.db(), *s.table, f, stored, QStringLiteral("Cannot search the table '%1'").arg(s.tableName()));
+    const QSet<qint64> matches(found.begin(), found.end());
     const auto it =
         std::find_if(s.rows.begin(), s.rows.end(), [&](qint64 row) { return matches.contains(row); });
     s.noMatch = it == s.rows.end();
@@ -596,11 +617,8 @@ RecordSet Database::openFiltered(const QString &tableName, const QString &fieldN
     auto state = std::make_shared<RecordSet::State>();
     state->link = link_;
     state->table = &t;
-    QSqlQuery query =
-        run(state->db(),
-            QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(ident(t.name), matchClause(f)),
-            {stored}, QStringLiteral("Cannot open the table '%1'").arg(QLatin1String(t.name)));
-    state->rows = rowids(query);
+    state->rows = matchingRows(state->db(), t, f, stored,
+                               QStringLiteral("Cannot open the table '%1'").arg(QLatin1String(t.name)));
     return RecordSet(std::move(state));
 }
 
