@@ -10,11 +10,13 @@
 #include "link/modulo1.h"
 #include "realtime/measure_rules.h"
 #include "realtime/measurement_page.h"
+#include "shell/twips.h"
 #include "realtime/realtime.h"
 #include "shell/app_context.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -343,6 +345,16 @@ void tst_realtime_measure::stored_row_status()
     QCOMPARE(page.rowTexts(1),
              QStringList({"01/02/24", "10:11:12", "1450.0", "10600", "62.0", "", "", "", "", "", status}));
     QCOMPARE(page.rowTexts(2), QStringList(11)); // the empty last row
+
+    // The stored time is readable whole: its column is at least 750 twips and never narrower
+    // than the time needs in the window's font.
+    const int timeWidth = rig.w->measgrid->columnWidth(1);
+    QVERIFY(timeWidth >= twips(750));
+    // A cell draws its text inside a margin of the focus frame's width plus one on each side.
+    const QTableView *grid = rig.w->measgrid;
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    QVERIFY2(timeWidth >= grid->fontMetrics().horizontalAdvance(page.rowTexts(1).at(1)) + 2 * margin,
+             qPrintable(QString::number(timeWidth)));
 }
 
 void tst_realtime_measure::log_round_trip()

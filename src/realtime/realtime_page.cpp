@@ -13,7 +13,10 @@
 
 #include <QFile>
 #include <QPalette>
+#include <QStyle>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace zt7 {
 
@@ -126,8 +129,12 @@ void realtime::intestazione_file()
     page.clear();
     page.setCurrentRow(1);
     page_full_told = false;
+    // The page's columns are 750 twips wide; where the screen's font would not fit a time such
+    // as 23:59:59 in that, they widen just enough, so no cell ever shows a cut value.
+    const int fit = measgrid->fontMetrics().horizontalAdvance(QStringLiteral("23:59:59")) +
+                    2 * measgrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, measgrid) + 6;
     for (int c = 1; c < MeasurementPage::Columns; ++c)
-        measgrid->setColumnWidth(c, twips(750));
+        measgrid->setColumnWidth(c, std::max(twips(750), fit));
 }
 
 void realtime::clear_page()
