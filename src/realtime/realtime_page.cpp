@@ -67,15 +67,18 @@ void realtime::storemeas()
 
     MeasurementPage &page = page_model();
     const int target = page.pageRows() - 1;
-    if (page.appendRow(cells)) {
+    const bool shown = page.appendRow(cells);
+    if (shown) {
         page.setCurrentRow(target);
         measgrid->scrollToBottom();
-    } else {
-        tell_page_full(); // the row still goes to the log
     }
 
+    // The row goes to the log before any message box: a box lets a timed acquisition's next
+    // tick run, and the log must keep the rows in the order they were measured.
     if (log_open)
         append_log_line(log_line(cells, field_sep));
+    if (!shown)
+        tell_page_full();
 }
 
 void realtime::append_log_line(const QString &line)
