@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -92,6 +93,7 @@ private slots:
     void nothing_ticked_or_link_down_sends_nothing_data();
     void nothing_ticked_or_link_down_sends_nothing();
     void missing_reply_key_ends_the_pass();
+    void hourglass_through_the_settling_waits();
     void stored_row_status_data();
     void stored_row_status();
     void log_round_trip();
@@ -355,6 +357,27 @@ void tst_realtime_measure::stored_row_status()
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     QVERIFY2(timeWidth >= grid->fontMetrics().horizontalAdvance(page.rowTexts(1).at(1)) + 2 * margin,
              qPrintable(QString::number(timeWidth)));
+}
+
+void tst_realtime_measure::hourglass_through_the_settling_waits()
+{
+    SimRig rig;
+    QVERIFY2(rig.open(), qPrintable(rig.error()));
+    rig.tuneCarrier(false);
+    rig.tick(QStringLiteral("0"), QString());
+    // The analog level waits a second for the attenuator to settle; the pointer must say busy
+    // then too, not only while characters go over the line.
+    QList<bool> busyInWaits;
+    rig.clock.onSleep = [&](double ms) {
+        if (ms >= 100)
+            busyInWaits << (QGuiApplication::overrideCursor() &&
+                            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    };
+    rig.acquire();
+    rig.clock.onSleep = nullptr;
+
+    QCOMPARE(busyInWaits, QList<bool>{true});
+    QVERIFY(!QGuiApplication::overrideCursor()); // and back to normal after the pass
 }
 
 void tst_realtime_measure::log_round_trip()

@@ -9,6 +9,8 @@
 #include "realtime/realtime_rules.h"
 #include "shell/app_context.h"
 
+#include <QGuiApplication>
+
 #include <exception>
 
 namespace zt7 {
@@ -51,6 +53,15 @@ void realtime::measure()
         return;
 
     clamp_analog_limits();
+
+    // A pass holds the window for seconds at a time, in the instrument's settling waits as well
+    // as in its exchanges: the hourglass stays up for all of it, so the window never looks ready
+    // while it cannot answer.
+    struct BusyPointer
+    {
+        BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    } busy;
 
     for (QLabel *label : {leva, cnalev, noisealev, dcplev, cndlev, noisedlev})
         label->setText(blank_level);
