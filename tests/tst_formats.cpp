@@ -23,6 +23,8 @@ private slots:
     void commaLocaleKeepsThePoint();
     void trimSpaces_data();
     void trimSpaces();
+    void plainNumber_data();
+    void plainNumber();
 };
 
 void tst_formats::textValue_data()
@@ -185,6 +187,7 @@ void tst_formats::commaLocaleKeepsThePoint()
 
     QString frequency = QStringLiteral("1450");
     const QString written = format_frequency(frequency);
+    const QString plain = plain_number(10670.45);
     const QString pattern = format_pattern(27.5, QStringLiteral(" 0000.0"));
     const double value = text_value(QStringLiteral("2.5E-03"));
     const double commaText = text_value(QStringLiteral("2,5"));
@@ -193,6 +196,7 @@ void tst_formats::commaLocaleKeepsThePoint()
     QLocale::setDefault(saved);
 
     QCOMPARE(written, QStringLiteral("1450.0"));
+    QCOMPARE(plain, QStringLiteral("10670.45"));
     QCOMPARE(pattern, QStringLiteral(" 0027.5"));
     QCOMPARE(value, 0.0025);
     QCOMPARE(commaText, 2.0);
@@ -219,6 +223,25 @@ void tst_formats::trimSpaces()
     QFETCH(QString, text);
     QFETCH(QString, trimmed);
     QCOMPARE(trim_spaces(text), trimmed);
+}
+
+void tst_formats::plainNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("whole") << 20.0 << "20";
+    QTest::newRow("negative") << -89.0 << "-89";
+    QTest::newRow("two decimals kept") << 10670.45 << "10670.45";
+    QTest::newRow("no exponent when small") << 0.00002 << "0.00002";
+    QTest::newRow("no exponent when large") << 12750000.0 << "12750000";
+    QTest::newRow("no negative zero") << -0.0 << "0";
+}
+
+void tst_formats::plainNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, written);
+    QCOMPARE(plain_number(value), written);
 }
 
 QTEST_APPLESS_MAIN(tst_formats)

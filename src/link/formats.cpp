@@ -160,6 +160,21 @@ QString format_frequency(QString &text)
     return text;
 }
 
+QString plain_number(double value)
+{
+    // QString::number never uses the system's number settings.
+    QString text = QString::number(value, 'f', 10);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
 QString trim_spaces(const QString &text)
 {
     qsizetype first = 0;

@@ -22,6 +22,10 @@ QString format_pattern(double value, const QString &pattern);
 // Also writes the result back into its argument.
 QString format_frequency(QString &text);
 
+// A number written plainly, as limits and bounds are shown in their boxes: every significant
+// digit, no exponent, no trailing zeros, "." as the point (20, -89, 10670.45).
+QString plain_number(double value);
+
 // Blanks removed at both ends (spaces only, as the instrument's texts are trimmed).
 QString trim_spaces(const QString &text);
 

@@ -41,17 +41,6 @@ int level_unit_offset(int checkedEntry)
     }
 }
 
-QString plain_number(double value)
-{
-    QString text = QString::number(value, 'f', 6);
-    while (text.contains(QLatin1Char('.')) &&
-           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
-}
-
 void clamp_level_limits(QString &minText, QString &maxText, int offset)
 {
     const double low = offset + 20;

@@ -41,10 +41,6 @@ int level_unit_offset(int checkedEntry);
 // only when a rule changes it.
 void clamp_level_limits(QString &minText, QString &maxText, int offset);
 
-// A number as the limit fields show it: plain decimal, no leading blank, no trailing zeros
-// (20, -89, 50.5).
-QString plain_number(double value);
-
 // The key filter of an alarm limit field: Backspace (8) and the digits pass, and the field's
 // own extra characters (e.g. "-" or "eE-"); every other key, the decimal point included,
 // becomes 0 (dropped).

@@ -64,7 +64,7 @@ QString field_text(const RecordSet &set, const QString &name)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
+        return plain_number(v.toDouble());
     default:
         return v.toString();
     }

@@ -6,18 +6,6 @@
 
 namespace zt7::rt {
 
-namespace {
-
-// A bound as the entry rule writes it before formatting: a plain number with all its digits
-// (920, 11520, 10670.45), so that the frequency format rounds the bound itself and not an
-// already rounded copy of it.
-QString plainNumber(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
-} // namespace
-
 FrequencyBand frequency_band(bool firstIf, double lo)
 {
     if (firstIf)
@@ -31,11 +19,11 @@ QString clamp_frequency(const QString &candidate, const FrequencyBand &band)
 {
     QString text = candidate;
     if (text_value(text) < band.lower)
-        text = plainNumber(band.lower);
+        text = plain_number(band.lower);
     if (text_value(text) > band.upper)
-        text = plainNumber(band.upper);
+        text = plain_number(band.upper);
     if (text_value(text) == 0)
-        text = plainNumber(band.upper);
+        text = plain_number(band.upper);
     return format_frequency(text);
 }
 
