@@ -78,15 +78,24 @@ QString Modulo1::processReply(const QString &command, const QString &raw)
     return reply;
 }
 
-void Modulo1::send_command()
+bool Modulo1::beginExchange()
 {
+    // The bar shows from the first exchange on, also one that cannot run: the operator sees the
+    // program tried. With the link down or commands muted nothing is sent and reply_text keeps
+    // what it held.
     view_.showProgress();
     view_.setProgressValue(0);
     lastDone_ = false;
     if (!port_connected || mute_commands)
-        return;
-
+        return false;
     view_.setBusyPointer(true);
+    return true;
+}
+
+void Modulo1::send_command()
+{
+    if (!beginExchange())
+        return;
     const QString transmit = cmd_text + kCR;
     const int timeoutS = replyTimeoutFor(cmd_text);
     int attempts = 0;
@@ -179,13 +188,8 @@ void Modulo1::send_command()
 
 void Modulo1::send_raw()
 {
-    view_.showProgress();
-    view_.setProgressValue(0);
-    lastDone_ = false;
-    if (!port_connected || mute_commands)
+    if (!beginExchange())
         return;
-
-    view_.setBusyPointer(true);
     startAttempt();
     const double t0 = clock_.seconds();
     view_.setProgressValue(0);

@@ -45,6 +45,8 @@ public:
     static QString processReply(const QString &command, const QString &raw);
 
 private:
+    // Shows the bar; false when the link is down or muted, else the pointer turns to the hourglass.
+    bool beginExchange();
     void progressStep();
     // Clears the line, opens the port and drops whatever it still held.
     void startAttempt();
