@@ -8,6 +8,7 @@
 #include "realtime/measurement_page.h"
 #include "shell/app_context.h"
 #include "shell/dialogs.h"
+#include "shell/own_messages.h"
 #include "shell/printer.h"
 #include "shell/twips.h"
 
@@ -114,15 +115,8 @@ void realtime::tell_page_full()
     if (page_full_told)
         return;
     page_full_told = true;
-    const QString text =
-        app_.language == 4
-            ? QStringLiteral(
-                  "La pagina misure e' piena (32767 righe): le nuove misure non vi sono mostrate. "
-                  "Il file di log aperto le riceve comunque; cancellare la pagina per mostrarle di nuovo.")
-            : QStringLiteral(
-                  "The measurement page is full (32767 rows): new measurements are not shown on it. "
-                  "An open log file still receives them; clear the page to show them again.");
-    app_.dialogs.messageBox(text, QStringLiteral("Measurement page"), MsgButtons::Ok, MsgIcon::Exclamation);
+    app_.dialogs.messageBox(own_message("page_full", app_.language), QStringLiteral("Measurement page"), MsgButtons::Ok,
+                            MsgIcon::Exclamation);
 }
 
 void realtime::intestazione_file()
