@@ -171,7 +171,9 @@ void TstWindowKit::builderPlacesControl_data()
     const Builder check = [](QWidget *in, const QString &c, const Twips &at) {
         return makeCheckBox(in, c, at, BoxSide::Right);
     };
-    const Builder option = [](QWidget *in, const QString &c, const Twips &at) { return makeOptionButton(in, c, at); };
+    const Builder option = [](QWidget *in, const QString &c, const Twips &at) {
+        return makeOptionButton(in, c, at);
+    };
     const Builder button = [](QWidget *in, const QString &c, const Twips &at) { return makeButton(in, c, at); };
     const Builder lamp = [](QWidget *in, const QString &, const Twips &at) { return makeLamp(in, at); };
     const Builder list = [](QWidget *in, const QString &, const Twips &at) { return makeListBox(in, {}, at); };
