@@ -9,6 +9,8 @@
 #include "link/modulo1.h"
 #include "plans/plan_tables.h"
 #include "shell/app_context.h"
+#include "shell/toolbar_table.h"
+#include "shell/tooltip_table.h"
 #include "shell/twips.h"
 
 #include <QAction>
@@ -25,48 +27,38 @@ namespace zt7 {
 
 namespace {
 
-// The toolbar, button by button from number 1: key, English and Italian tooltip, picture.
-// Separators have no key and no picture; button 2 is a spacing button without key.
-struct ToolButton
-{
-    const char *key;
-    const char *english;
-    const char *italian;
-    QStyle::StandardPixmap icon;
-    bool separator;
-};
-
-constexpr QStyle::StandardPixmap noIcon = QStyle::SP_CustomBase;
-
-const ToolButton toolButtons[] = {
-    {"save", "Open / Close file", "Open / Close file", QStyle::SP_DialogSaveButton, false},
-    {"", "", "", noIcon, false},
-    {"", "", "", noIcon, true},
-    {"single", "Single Element", "Elemento singolo", QStyle::SP_FileIcon, false},
-    {"group", "Multiple acquisition elements from selected Plan",
-     "Acquisizione multipla di elementi di un piano", QStyle::SP_DirIcon, false},
-    {"previous", "Move to Previous Plan", "Seleziona il piano precedente", QStyle::SP_ArrowBack, false},
-    {"next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward, false},
-    {"previous_prog", "Move to Previous Program", "Seleziona il programma precedente", QStyle::SP_ArrowUp,
-     false},
-    {"next_prog", "Move to Next Program", "Seleziona il programma sucessivo", QStyle::SP_ArrowDown, false},
-    {"", "", "", noIcon, true},
-    {"satellite", "Satellite Mode", "Modo satellite", QStyle::SP_DriveNetIcon, false},
-    {"terrestre", "Terrestrial Mode", "Modo terrestre", QStyle::SP_ComputerIcon, false},
-    {"analogico", "Analog Mode", "Modo analogico", QStyle::SP_MediaVolume, false},
-    {"qpsk", "QPSK Digital Satellite", "Modo QPSK", QStyle::SP_DriveCDIcon, false},
-    {"qam", "QAM Digital Terrestrial", "Modo QAM", QStyle::SP_DriveDVDIcon, false},
-    {"ofdm", "OFDM Digital Terrestrial", "Modo OFDM", QStyle::SP_DriveHDIcon, false},
-    {"", "", "", noIcon, true},
-    {"single_acq", "Single Acquisition Element", "Acquisizione singolo elemento", QStyle::SP_MediaPlay,
-     false},
-    {"multiple_acq", "Single Plan Acquisitions Elements", "Acquisizione singola elementi del piano",
-     QStyle::SP_MediaSeekForward, false},
-    {"start", "Timed Acquisition", "Timer acquisizioni", QStyle::SP_BrowserReload, false},
-    {"stop", "Stop Acquisition", "Stop acquisizioni", QStyle::SP_MediaStop, false},
-    {"", "", "", noIcon, true},
-    {"cancella", "Clear measurement page", "Cancella misure", QStyle::SP_TrashIcon, false},
-    {"stampa", "Print measurement page", "Stampa misure", QStyle::SP_FileDialogDetailedView, false},
+// The toolbar, button by button from number 1, separators counted: key, English and Italian
+// tooltip, picture. Button 2 is a spacing button without key. Button 1 has no Italian text: its
+// tooltip tells the log state (Open file / Close file) in English in both languages.
+constexpr ToolbarEntry toolButtons[] = {
+    toolbarButton("save", "Open / Close file", nullptr, QStyle::SP_DialogSaveButton),
+    toolbarSpacer(),
+    toolbarSeparator(),
+    toolbarButton("single", "Single Element", "Elemento singolo", QStyle::SP_FileIcon),
+    toolbarButton("group", "Multiple acquisition elements from selected Plan",
+                  "Acquisizione multipla di elementi di un piano", QStyle::SP_DirIcon),
+    toolbarButton("previous", "Move to Previous Plan", "Seleziona il piano precedente", QStyle::SP_ArrowBack),
+    toolbarButton("next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward),
+    toolbarButton("previous_prog", "Move to Previous Program", "Seleziona il programma precedente",
+                  QStyle::SP_ArrowUp),
+    toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo", QStyle::SP_ArrowDown),
+    toolbarSeparator(),
+    toolbarButton("satellite", "Satellite Mode", "Modo satellite", QStyle::SP_DriveNetIcon),
+    toolbarButton("terrestre", "Terrestrial Mode", "Modo terrestre", QStyle::SP_ComputerIcon),
+    toolbarButton("analogico", "Analog Mode", "Modo analogico", QStyle::SP_MediaVolume),
+    toolbarButton("qpsk", "QPSK Digital Satellite", "Modo QPSK", QStyle::SP_DriveCDIcon),
+    toolbarButton("qam", "QAM Digital Terrestrial", "Modo QAM", QStyle::SP_DriveDVDIcon),
+    toolbarButton("ofdm", "OFDM Digital Terrestrial", "Modo OFDM", QStyle::SP_DriveHDIcon),
+    toolbarSeparator(),
+    toolbarButton("single_acq", "Single Acquisition Element", "Acquisizione singolo elemento",
+                  QStyle::SP_MediaPlay),
+    toolbarButton("multiple_acq", "Single Plan Acquisitions Elements", "Acquisizione singola elementi del piano",
+                  QStyle::SP_MediaSeekForward),
+    toolbarButton("start", "Timed Acquisition", "Timer acquisizioni", QStyle::SP_BrowserReload),
+    toolbarButton("stop", "Stop Acquisition", "Stop acquisizioni", QStyle::SP_MediaStop),
+    toolbarSeparator(),
+    toolbarButton("cancella", "Clear measurement page", "Cancella misure", QStyle::SP_TrashIcon),
+    toolbarButton("stampa", "Print measurement page", "Stampa misure", QStyle::SP_FileDialogDetailedView),
 };
 
 // The plan browse keys and the plan run belong to plan mode; the window opens in single mode.
@@ -166,14 +158,7 @@ void realtime::build_layout()
     barracomandi = new KeyedToolBar(this);
     barracomandi->setIconSize(QSize(16, 16));
     placeTwips(barracomandi, 900, 0, 10950, 420);
-    for (const ToolButton &b : toolButtons) {
-        if (b.separator) {
-            barracomandi->addSeparatorButton();
-            continue;
-        }
-        const QIcon icon = b.icon == noIcon ? QIcon() : style()->standardIcon(b.icon);
-        barracomandi->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.english), icon);
-    }
+    buildToolbar(*barracomandi, toolButtons);
     for (const int b : planModeButtons)
         barracomandi->setButtonVisible(b, false);
 
@@ -396,138 +381,86 @@ void realtime::build_result_frames()
 
 // ---- tooltips
 
+namespace {
+
+// The window's tooltips: control, English, Italian. A control without an Italian text keeps its
+// English one in Italian.
+TooltipTable tooltipTable(realtime &w)
+{
+    TooltipTable t;
+    t.add(w.grp_name, "Gropu name recall from database");
+    t.add(w.prog_num, "Program number recall from database");
+    t.add(w.file_name, "File name for data rescue");
+    t.add(w.measgrid, "Measurement page", "Elenco misure");
+    t.add(w.sat_opt, "Satellite options", "Opzioni satellite");
+    t.add(w.fsat, "Select frequency", "Selezione frequenza");
+    t.add(w.noise_freq, "Noise frequency for the noise level measurements",
+          "Frequenza del noise per le misure di livello del noise");
+    t.add(w.satlnb_state, "Select LNB options", "Selezione opzioni LNB");
+    t.add(w.k22_state, "Select 22kHz tone", "Selezione tono 22K");
+    t.add(w.locosc, "Select local oscillator", "Selezione oscillatore locale");
+    t.add(w.locopt[0], "1IF No Local Oscillator", "1°IF No oscillatore locale");
+    t.add(w.locopt[1], "Set Local Oscillator", "Selezione oscillatore locale");
+    t.add(w.ol_freq, "Local Oscillator Frequency", "Frequenza oscillatore locale");
+    t.add(w.satdigmea, "Digital measurement options", "Opzioni misura digitale");
+    t.add(w.chbws, "Select channel bandwidth for digital channel power measurement",
+          "Selezione larghezza banda per misura DCP");
+    t.add(w.srqpsk_txt, "Select symbol rate", "Selezione SymbolRate");
+    t.add(w.diseqc, "Select DiSEqC Options", "Opzioni DiSEqC");
+    t.add(w.dsq11opt, "Select DiSEqC command protocol 1.1", "Selezione DiSEqC protocollo 1.1");
+    t.add(w.diseqc_cmd, "Select DiSEqC Command Type 1.1", "Selezione DiSEqC protocollo 1.1");
+    t.add(w.dsq12opt, "Select DiSEqC command protocol 1.2", "Selezione DiSEqC protocollo 1.2");
+    t.add(w.cmdstart, "Start Timing Acquisition");
+    t.add(w.time_delay, "Expected Time", "Tempo d'attesa ciclo");
+    t.add(w.time_act, "System Date and Time", "Data e ora del sistema");
+    t.add(w.meas_statea[0], "Enable level measurement", "Abilita misura livello");
+    t.add(w.meas_statea[1], "Enable CN analog measurement", "Abilita misura livello C/N");
+    t.add(w.meas_statea[2], "Enable noise level for analog CN", "Abilita misura livello del noise per C/N");
+    t.add(w.alarm_statea[0], "Enable level alarm", "Abilita allarme livello");
+    t.add(w.alarm_statea[1], "Enabled CN alarm", "Abilita allarme C/N");
+    t.add(w.lev_mina, "Minimum alarm level", "Livello minimo d'allarme");
+    t.add(w.lev_maxa, "Maximum alarm level", "Livello massimo d'allarme");
+    t.add(w.cn_mina, "Minimuml alarm NOISE level", "Livello minimo CN d'allarme");
+    t.add(w.cn_maxa, "Maximum alarm NOISE level", "Livello massimo CN d'allarme");
+    t.add(w.meas_stated[0], "Enable DCP measurement", "Abilita misura DCP");
+    t.add(w.meas_stated[1], "Enable CN digital measurement", "Abilita misura del C/N digitale");
+    t.add(w.meas_stated[2], "Enable DCP noise for digital CN", "Abilita misura DCP del noise per CN");
+    t.add(w.meas_stated[3], "Enable CHBER measurement", "Abilita misura CHBER");
+    t.add(w.meas_stated[4], "Enable PvBER measurement", "Abilita misura PvBER");
+    t.add(w.meas_stated[5], "Enable CFO measurement", "Abilita misura CFO");
+    // meas_stated(6), MER, has no English tooltip.
+    t.add(w.meas_stated[6], "", "Abilita misura MER");
+    t.add(w.meas_stated[7], "Enable RU measurement", "Abilita misura Noise Margin");
+    t.add(w.alarm_stated[0], "Enable DCP alarm", "Abilita allarme DCP");
+    t.add(w.alarm_stated[1], "Enabled CN  alarm", "Abilita allarme C/N");
+    t.add(w.alarm_stated[2], "Enable CHBER alarm", "Abilita allarme CHBER");
+    t.add(w.alarm_stated[3], "Enable MER alarm", "Abilita allarme MER");
+    t.add(w.lev_mind, "Minimum alarm level", "Livello minimo d'allarme");
+    t.add(w.lev_maxd, "Maximum alarm level", "Livello massimo d'allarme");
+    t.add(w.cn_mind, "Minimum alarm NOISE level", "Livello minimo CN d'allarme");
+    t.add(w.cn_maxd, "Maximum alarm NOISE level", "Livello massimo CN d'allarme");
+    t.add(w.chber_mind, "Minimum alarm CHBER level", "Livello minimo CHBER d'allarme");
+    t.add(w.chber_maxd, "Maximum alarm CHBER level", "Livello massimo CHBER d'allarme");
+    t.add(w.mer_mind, "Minimum alarm MER level", "Livello minimo MER d'allarme");
+    t.add(w.mer_maxd, "Maximum alarm MER level", "Livello massimo MER d'allarme");
+    return t;
+}
+
+} // namespace
+
 void realtime::set_english_tooltips()
 {
-    int n = 1;
-    for (const ToolButton &b : toolButtons) {
-        if (!b.separator && *b.key)
-            barracomandi->setTooltip(n, QString::fromLatin1(b.english));
-        ++n;
-    }
-
-    grp_name->setToolTip(QStringLiteral("Gropu name recall from database"));
-    prog_num->setToolTip(QStringLiteral("Program number recall from database"));
-    file_name->setToolTip(QStringLiteral("File name for data rescue"));
-    measgrid->setToolTip(QStringLiteral("Measurement page"));
-
-    sat_opt->setToolTip(QStringLiteral("Satellite options"));
-    fsat->setToolTip(QStringLiteral("Select frequency"));
-    noise_freq->setToolTip(QStringLiteral("Noise frequency for the noise level measurements"));
-    satlnb_state->setToolTip(QStringLiteral("Select LNB options"));
-    k22_state->setToolTip(QStringLiteral("Select 22kHz tone"));
-    locosc->setToolTip(QStringLiteral("Select local oscillator"));
-    locopt[0]->setToolTip(QStringLiteral("1IF No Local Oscillator"));
-    locopt[1]->setToolTip(QStringLiteral("Set Local Oscillator"));
-    ol_freq->setToolTip(QStringLiteral("Local Oscillator Frequency"));
-    satdigmea->setToolTip(QStringLiteral("Digital measurement options"));
-    chbws->setToolTip(QStringLiteral("Select channel bandwidth for digital channel power measurement"));
-    srqpsk_txt->setToolTip(QStringLiteral("Select symbol rate"));
-    diseqc->setToolTip(QStringLiteral("Select DiSEqC Options"));
-    dsq11opt->setToolTip(QStringLiteral("Select DiSEqC command protocol 1.1"));
-    diseqc_cmd->setToolTip(QStringLiteral("Select DiSEqC Command Type 1.1"));
-    dsq12opt->setToolTip(QStringLiteral("Select DiSEqC command protocol 1.2"));
-
-    cmdstart->setToolTip(QStringLiteral("Start Timing Acquisition"));
-    time_delay->setToolTip(QStringLiteral("Expected Time"));
-    time_act->setToolTip(QStringLiteral("System Date and Time"));
-
-    meas_statea[0]->setToolTip(QStringLiteral("Enable level measurement"));
-    meas_statea[1]->setToolTip(QStringLiteral("Enable CN analog measurement"));
-    meas_statea[2]->setToolTip(QStringLiteral("Enable noise level for analog CN"));
-    alarm_statea[0]->setToolTip(QStringLiteral("Enable level alarm"));
-    alarm_statea[1]->setToolTip(QStringLiteral("Enabled CN alarm"));
-    lev_mina->setToolTip(QStringLiteral("Minimum alarm level"));
-    lev_maxa->setToolTip(QStringLiteral("Maximum alarm level"));
-    cn_mina->setToolTip(QStringLiteral("Minimuml alarm NOISE level"));
-    cn_maxa->setToolTip(QStringLiteral("Maximum alarm NOISE level"));
-
-    meas_stated[0]->setToolTip(QStringLiteral("Enable DCP measurement"));
-    meas_stated[1]->setToolTip(QStringLiteral("Enable CN digital measurement"));
-    meas_stated[2]->setToolTip(QStringLiteral("Enable DCP noise for digital CN"));
-    meas_stated[3]->setToolTip(QStringLiteral("Enable CHBER measurement"));
-    meas_stated[4]->setToolTip(QStringLiteral("Enable PvBER measurement"));
-    meas_stated[5]->setToolTip(QStringLiteral("Enable CFO measurement"));
-    // meas_stated[6], MER, has no English tooltip.
-    meas_stated[7]->setToolTip(QStringLiteral("Enable RU measurement"));
-    alarm_stated[0]->setToolTip(QStringLiteral("Enable DCP alarm"));
-    alarm_stated[1]->setToolTip(QStringLiteral("Enabled CN  alarm"));
-    alarm_stated[2]->setToolTip(QStringLiteral("Enable CHBER alarm"));
-    alarm_stated[3]->setToolTip(QStringLiteral("Enable MER alarm"));
-    lev_mind->setToolTip(QStringLiteral("Minimum alarm level"));
-    lev_maxd->setToolTip(QStringLiteral("Maximum alarm level"));
-    cn_mind->setToolTip(QStringLiteral("Minimum alarm NOISE level"));
-    cn_maxd->setToolTip(QStringLiteral("Maximum alarm NOISE level"));
-    chber_mind->setToolTip(QStringLiteral("Minimum alarm CHBER level"));
-    chber_maxd->setToolTip(QStringLiteral("Maximum alarm CHBER level"));
-    mer_mind->setToolTip(QStringLiteral("Minimum alarm MER level"));
-    mer_maxd->setToolTip(QStringLiteral("Maximum alarm MER level"));
+    applyToolbarTooltips(*barracomandi, toolButtons, Language::English);
+    tooltipTable(*this).apply(Language::English);
 }
 
 void realtime::set_italian_tooltips()
 {
     if (app_.language != 4)
         return;
-
     // Button 1 keeps its English text: its tooltip tells the log state.
-    int n = 1;
-    for (const ToolButton &b : toolButtons) {
-        if (!b.separator && *b.key && n > 1)
-            barracomandi->setTooltip(n, QString::fromUtf8(b.italian));
-        ++n;
-    }
-
-    measgrid->setToolTip(QStringLiteral("Elenco misure"));
-
-    sat_opt->setToolTip(QStringLiteral("Opzioni satellite"));
-    fsat->setToolTip(QStringLiteral("Selezione frequenza"));
-    noise_freq->setToolTip(QStringLiteral("Frequenza del noise per le misure di livello del noise"));
-    satlnb_state->setToolTip(QStringLiteral("Selezione opzioni LNB"));
-    k22_state->setToolTip(QStringLiteral("Selezione tono 22K"));
-    locosc->setToolTip(QStringLiteral("Selezione oscillatore locale"));
-    locopt[0]->setToolTip(QStringLiteral("1°IF No oscillatore locale"));
-    locopt[1]->setToolTip(QStringLiteral("Selezione oscillatore locale"));
-    ol_freq->setToolTip(QStringLiteral("Frequenza oscillatore locale"));
-    satdigmea->setToolTip(QStringLiteral("Opzioni misura digitale"));
-    chbws->setToolTip(QStringLiteral("Selezione larghezza banda per misura DCP"));
-    srqpsk_txt->setToolTip(QStringLiteral("Selezione SymbolRate"));
-    diseqc->setToolTip(QStringLiteral("Opzioni DiSEqC"));
-    dsq11opt->setToolTip(QStringLiteral("Selezione DiSEqC protocollo 1.1"));
-    diseqc_cmd->setToolTip(QStringLiteral("Selezione DiSEqC protocollo 1.1"));
-    dsq12opt->setToolTip(QStringLiteral("Selezione DiSEqC protocollo 1.2"));
-
-    time_delay->setToolTip(QStringLiteral("Tempo d'attesa ciclo"));
-    time_act->setToolTip(QStringLiteral("Data e ora del sistema"));
-
-    meas_statea[0]->setToolTip(QStringLiteral("Abilita misura livello"));
-    meas_statea[1]->setToolTip(QStringLiteral("Abilita misura livello C/N"));
-    meas_statea[2]->setToolTip(QStringLiteral("Abilita misura livello del noise per C/N"));
-    alarm_statea[0]->setToolTip(QStringLiteral("Abilita allarme livello"));
-    alarm_statea[1]->setToolTip(QStringLiteral("Abilita allarme C/N"));
-    lev_mina->setToolTip(QStringLiteral("Livello minimo d'allarme"));
-    lev_maxa->setToolTip(QStringLiteral("Livello massimo d'allarme"));
-    cn_mina->setToolTip(QStringLiteral("Livello minimo CN d'allarme"));
-    cn_maxa->setToolTip(QStringLiteral("Livello massimo CN d'allarme"));
-
-    meas_stated[0]->setToolTip(QStringLiteral("Abilita misura DCP"));
-    meas_stated[1]->setToolTip(QStringLiteral("Abilita misura del C/N digitale"));
-    meas_stated[2]->setToolTip(QStringLiteral("Abilita misura DCP del noise per CN"));
-    meas_stated[3]->setToolTip(QStringLiteral("Abilita misura CHBER"));
-    meas_stated[4]->setToolTip(QStringLiteral("Abilita misura PvBER"));
-    meas_stated[5]->setToolTip(QStringLiteral("Abilita misura CFO"));
-    meas_stated[6]->setToolTip(QStringLiteral("Abilita misura MER"));
-    meas_stated[7]->setToolTip(QStringLiteral("Abilita misura Noise Margin"));
-    alarm_stated[0]->setToolTip(QStringLiteral("Abilita allarme DCP"));
-    alarm_stated[1]->setToolTip(QStringLiteral("Abilita allarme C/N"));
-    alarm_stated[2]->setToolTip(QStringLiteral("Abilita allarme CHBER"));
-    alarm_stated[3]->setToolTip(QStringLiteral("Abilita allarme MER"));
-    lev_mind->setToolTip(QStringLiteral("Livello minimo d'allarme"));
-    lev_maxd->setToolTip(QStringLiteral("Livello massimo d'allarme"));
-    cn_mind->setToolTip(QStringLiteral("Livello minimo CN d'allarme"));
-    cn_maxd->setToolTip(QStringLiteral("Livello massimo CN d'allarme"));
-    chber_mind->setToolTip(QStringLiteral("Livello minimo CHBER d'allarme"));
-    chber_maxd->setToolTip(QStringLiteral("Livello massimo CHBER d'allarme"));
-    mer_mind->setToolTip(QStringLiteral("Livello minimo MER d'allarme"));
-    mer_maxd->setToolTip(QStringLiteral("Livello massimo MER d'allarme"));
+    applyToolbarTooltips(*barracomandi, toolButtons, Language::Italian);
+    tooltipTable(*this).apply(Language::Italian);
 }
 
 // ---- wiring

@@ -16,6 +16,10 @@ QAction *KeyedToolBar::addButton(const QString &key, const QString &tooltip, con
     QAction *a = addAction(icon, key);
     a->setToolTip(tooltip);
     a->setObjectName(key);
+    // The button is named by the tooltip it is built with, not by its key: that name stays when
+    // the tooltip later changes language or tells a state.
+    if (QWidget *w = widgetForAction(a); w && !tooltip.isEmpty())
+        w->setAccessibleName(tooltip);
     const int index = int(buttons_.size()) + 1;
     buttons_.push_back({key, a, false});
     if (key.isEmpty()) {

@@ -16,7 +16,8 @@ class KeyedToolBar : public QToolBar
 public:
     explicit KeyedToolBar(QWidget *parent = nullptr);
 
-    // Appends a keyed button (an empty key makes a button without key, picture or tooltip).
+    // Appends a keyed button (an empty key makes a button without key, picture or tooltip). The
+    // button's accessible name is the tooltip it is built with.
     QAction *addButton(const QString &key, const QString &tooltip, const QIcon &icon = QIcon());
     void addSeparatorButton();
 

@@ -1,0 +1,585 @@
+// The window kit the child windows are built on: controls placed at their twips rectangles,
+// plain text and accessible names by default, tooltip and toolbar tables in both languages,
+// the Language type over the message table, and the base window's load and activation order
+// inside the main frame.
+
+#include "fixtures/capturing_printer.h"
+#include "fixtures/fake_clock.h"
+#include "fixtures/queued_dialogs.h"
+#include "fixtures/scripted_port.h"
+#include "link/modulo1.h"
+#include "shell/app_context.h"
+#include "shell/keyed_toolbar.h"
+#include "shell/language.h"
+#include "shell/layout.h"
+#include "shell/messages.h"
+#include "shell/toolbar_table.h"
+#include "shell/tooltip_table.h"
+#include "shell/window_base.h"
+#include "shell/zt7mdi.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+using namespace zt7;
+using zt7::test::FakeClock;
+using zt7::test::ScriptedPort;
+
+namespace {
+
+// The toolbar of the plan window: 17 places, separators at 3, 6, 12 and 16.
+constexpr ToolbarEntry planToolbar[] = {
+    toolbarButton("previous", "Move to Previous Plan", "Seleziona il piano precedente", QStyle::SP_ArrowBack),
+    toolbarButton("next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward),
+    toolbarSeparator(),
+    toolbarButton("new", "Create New Plan", "Crea un nuovo piano di programmi"),
+    toolbarButton("delete", "Delete Plan", "Cancella il piano selezionato"),
+    toolbarSeparator(),
+    toolbarButton("store_new", "New Program", "Crea un nuovo programma"),
+    toolbarButton("store", "Update Program", "Memorizza programma"),
+    toolbarButton("programma_delete", "Delete Program from Plan", "Cancella il programma selezionato dal piano"),
+    toolbarButton("previous_prog", "Move to Previous Program", "Seleziona il programma precedente"),
+    toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo"),
+    toolbarSeparator(),
+    toolbarButton("accoda", "Append the new Plan of program", "Aggiunge il nuovo piano di programmi"),
+    toolbarButton("sostituisci", "Disable all and append the new Plan of program",
+                  "Disabilita i programmi ed aggiunge il nuovo piano"),
+    toolbarButton("nuovo", "Replace with the new Plan of program", "Cancella e rimpiazza con il nuovo piano"),
+    toolbarSeparator(),
+    toolbarButton("monitor", "Monitor acquisition options", "Opzioni per il monitoraggio con il piano"),
+};
+
+// A toolbar that opens as the measuring window's does: a button with no Italian text (its
+// tooltip tells the log state), a spacing button, a separator, then an ordinary button.
+constexpr ToolbarEntry stateToolbar[] = {
+    toolbarButton("save", "Open / Close file"),
+    toolbarSpacer(),
+    toolbarSeparator(),
+    toolbarButton("single", "Single Element", "Elemento singolo"),
+};
+
+// The program as the main frame runs it, on a scripted port: enough for child windows to open.
+struct Rig
+{
+    FakeClock clock;
+    ScriptedPort port{clock};
+    ZT7MDI frame;
+    Modulo1 link{port, clock, frame};
+    QueuedDialogs dialogs;
+    CapturingPrinter printer;
+    AppContext ctx{link, clock, dialogs, printer};
+
+    ~Rig() { frame.unloadAll(); }
+};
+
+// A window on the kit that logs its load steps, with the tooltip its box shows at each step.
+class ProbeWindow : public ChildWindow
+{
+public:
+    ProbeWindow(AppContext &app, QStringList &log, bool showsItself, QWidget *parent)
+        : ChildWindow(app, QStringLiteral("Probe"), 4500, 3000, parent), log_(log), showsItself_(showsItself)
+    {
+        menu = build_unit_menu(QStringLiteral("Menu"), {0, 0, 900, 420});
+        bar = build_toolbar(planToolbar, {900, 0, 3600, 420});
+        box = makeTextBox(this, QString(), 10, {1320, 600, 2775, 285});
+        frame = makeFrame(this, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 1200});
+        tooltip(box, "Program's Group name", "Nome del gruppo di programmi");
+        tooltip(frame, "Satellite options"); // the same in both languages
+    }
+
+    TextBox *box = nullptr;
+    QGroupBox *frame = nullptr;
+    KeyedToolBar *bar = nullptr;
+    UnitMenu menu;
+
+protected:
+    void load_lists() override { step(QStringLiteral("lists")); }
+    void on_load() override
+    {
+        if (showsItself_)
+            showNow(); // on screen while it talks to the instrument
+        step(QStringLiteral("load"));
+    }
+    void on_activate() override { step(QStringLiteral("activate")); }
+
+private:
+    void step(const QString &name) { log_ << name + QLatin1Char(' ') + box->toolTip(); }
+
+    QStringList &log_;
+    bool showsItself_;
+};
+
+} // namespace
+
+class TstWindowKit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void builderPlacesControl_data();
+    void builderPlacesControl();
+    void nestedContainers();
+    void labelsArePlainText_data();
+    void labelsArePlainText();
+    void accessibleCaption_data();
+    void accessibleCaption();
+
+    void tooltipTable_data();
+    void tooltipTable();
+
+    void toolbarFromTable_data();
+    void toolbarFromTable();
+    void toolbarTooltipsKeepStateAndNames();
+
+    void languageColumn_data();
+    void languageColumn();
+
+    void loadActivateOrder_data();
+    void loadActivateOrder();
+    void tooltipsFollowTheOpeningLanguage();
+    void activationWaitsForTheLoad();
+    void unitMenuAndExit();
+};
+
+// ---- builders
+
+using Builder = std::function<QWidget *(QWidget *in, const QString &caption, const Twips &at)>;
+Q_DECLARE_METATYPE(Builder)
+Q_DECLARE_METATYPE(Twips)
+
+void TstWindowKit::builderPlacesControl_data()
+{
+    QTest::addColumn<Builder>("build");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<Twips>("at");
+    QTest::addColumn<QRect>("pixels");
+    QTest::addColumn<QString>("shown");         // the caption or text the control shows
+    QTest::addColumn<QString>("accessibleName");
+
+    const Builder label = [](QWidget *in, const QString &c, const Twips &at) { return makeLabel(in, c, at); };
+    const Builder box = [](QWidget *in, const QString &c, const Twips &at) { return makeTextBox(in, c, 6, at); };
+    const Builder combo = [](QWidget *in, const QString &, const Twips &at) {
+        return makeComboList(in, {QStringLiteral("OFF"), QStringLiteral("13V")}, at);
+    };
+    const Builder frame = [](QWidget *in, const QString &c, const Twips &at) { return makeFrame(in, c, at); };
+    const Builder check = [](QWidget *in, const QString &c, const Twips &at) {
+        return makeCheckBox(in, c, at, BoxSide::Right);
+    };
+    const Builder option = [](QWidget *in, const QString &c, const Twips &at) {
+        return makeOptionButton(in, c, at);
+    };
+    const Builder button = [](QWidget *in, const QString &c, const Twips &at) { return makeButton(in, c, at); };
+    const Builder lamp = [](QWidget *in, const QString &, const Twips &at) { return makeLamp(in, at); };
+    const Builder list = [](QWidget *in, const QString &, const Twips &at) { return makeListBox(in, {}, at); };
+    const Builder listing = [](QWidget *in, const QString &, const Twips &at) { return makeListing(in, at); };
+
+    // 15 twips make a pixel at 96 dpi; half a pixel rounds up.
+    QTest::newRow("label") << label << "Plan Name:" << Twips{120, 650, 975, 255} << QRect(8, 43, 65, 17)
+                           << "Plan Name:" << "Plan Name:";
+    QTest::newRow("text box, named by its tooltip later")
+        << box << "27500" << Twips{1080, 240, 975, 285} << QRect(72, 16, 65, 19) << "27500" << "";
+    QTest::newRow("combo box") << combo << "" << Twips{3360, 960, 735, 315} << QRect(224, 64, 49, 21) << ""
+                               << "";
+    QTest::newRow("frame") << frame << "Satellite Opts" << Twips{120, 1320, 3975, 2775}
+                           << QRect(8, 88, 265, 185) << "Satellite Opts" << "Satellite Opts";
+    QTest::newRow("check box, box right") << check << "Logger Status:" << Twips{4200, 960, 1575, 195}
+                                          << QRect(280, 64, 105, 13) << "Logger Status:" << "Logger Status:";
+    QTest::newRow("option button") << option << "1\u00b0IF" << Twips{120, 240, 855, 255} << QRect(8, 16, 57, 17)
+                                   << "1\u00b0IF" << "1\u00b0IF";
+    QTest::newRow("button with access key") << button << "&Start" << Twips{120, 240, 975, 315}
+                                            << QRect(8, 16, 65, 21) << "&Start" << "Start";
+    QTest::newRow("lamp") << lamp << "" << Twips{2070, 270, 255, 255} << QRect(138, 18, 17, 17) << "" << "";
+    QTest::newRow("list box") << list << "" << Twips{120, 120, 3000, 2000} << QRect(8, 8, 200, 133) << ""
+                              << "";
+    QTest::newRow("listing") << listing << "" << Twips{0, 0, 11655, 2895} << QRect(0, 0, 777, 193) << "" << "";
+    QTest::newRow("rounding: 7 twips is no pixel, 8 is one")
+        << label << "" << Twips{7, 8, 22, 23} << QRect(0, 1, 1, 2) << "" << "";
+    QTest::newRow("parked out of sight on the left")
+        << label << "" << Twips{-1200, 300, 600, 195} << QRect(-80, 20, 40, 13) << "" << "";
+}
+
+void TstWindowKit::builderPlacesControl()
+{
+    QFETCH(Builder, build);
+    QFETCH(QString, caption);
+    QFETCH(Twips, at);
+    QFETCH(QRect, pixels);
+    QFETCH(QString, shown);
+    QFETCH(QString, accessibleName);
+
+    QWidget container;
+    QWidget *w = build(&container, caption, at);
+    QCOMPARE(w->parentWidget(), &container);
+    QCOMPARE(w->geometry(), pixels);
+    QCOMPARE(w->accessibleName(), accessibleName);
+
+    QString text;
+    if (auto *l = qobject_cast<QLabel *>(w))
+        text = l->text();
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        text = g->title();
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        text = e->text();
+    QCOMPARE(text, shown);
+}
+
+void TstWindowKit::nestedContainers()
+{
+    // Positions are within the container: a box in a frame in a window.
+    QWidget window;
+    QGroupBox *sat_opt = makeFrame(&window, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 2775});
+    QGroupBox *dig_opt = makeFrame(sat_opt, QStringLiteral("Digital Opts"), {1080, 2040, 2175, 560});
+    TextBox *srqpsk_txt = makeTextBox(dig_opt, QStringLiteral("27500"), 6, {1080, 240, 975, 285});
+
+    QCOMPARE(srqpsk_txt->parentWidget(), dig_opt);
+    QCOMPARE(srqpsk_txt->geometry(), QRect(72, 16, 65, 19));
+    QCOMPARE(srqpsk_txt->mapTo(&window, QPoint(0, 0)), QPoint(8 + 72 + 72, 88 + 136 + 16));
+    QCOMPARE(srqpsk_txt->maxChars(), 6);
+
+    ComboList *lnb = makeComboList(sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")},
+                                   {960, 650, 855, 315});
+    QCOMPARE(lnb->count(), 3);
+    QCOMPARE(lnb->currentIndex(), -1); // nothing chosen until the window's load chooses
+}
+
+void TstWindowKit::labelsArePlainText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << "<b>FAIL</b>";
+    QTest::newRow("an image that never ends") << "<img src=\"/dev/zero\">";
+    QTest::newRow("a file off the disk") << "<img src=\"/etc/shadow\">";
+    QTest::newRow("an ordinary reading") << " 52.3";
+}
+
+void TstWindowKit::labelsArePlainText()
+{
+    QFETCH(QString, text);
+
+    QWidget window;
+    // Built with the text as its caption, and empty then written, as a reading label is.
+    QLabel *caption = makeLabel(&window, text, {120, 120, 1200, 255});
+    QLabel *reading = makeLabel(&window, QString(), {120, 480, 1200, 255});
+    reading->setText(text);
+    for (QLabel *l : {caption, reading}) {
+        QCOMPARE(l->textFormat(), Qt::PlainText);
+        QCOMPARE(l->text(), text);
+    }
+    // Text areas and lists hold the characters as they came.
+    QPlainTextEdit *listing = makeListing(&window, {0, 0, 3000, 1500});
+    listing->setPlainText(text);
+    QCOMPARE(listing->toPlainText(), text);
+    QVERIFY(listing->isReadOnly());
+    QListWidget *list = makeListBox(&window, {text}, {0, 0, 3000, 1500});
+    QCOMPARE(list->item(0)->text(), text);
+}
+
+void TstWindowKit::accessibleCaption_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("access key") << "&Exit" << "Exit";
+    QTest::newRow("access key inside") << "&6) Store Sat Pos " << "6) Store Sat Pos ";
+    QTest::newRow("doubled ampersand") << "Open && Close" << "Open & Close";
+    QTest::newRow("none") << "Freq MHz:" << "Freq MHz:";
+    QTest::newRow("trailing ampersand") << "Save&" << "Save";
+}
+
+void TstWindowKit::accessibleCaption()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, name);
+    QCOMPARE(zt7::accessibleCaption(caption), name);
+}
+
+// ---- tooltip tables
+
+void TstWindowKit::tooltipTable_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("tooltips"); // box, frame, check box after apply
+
+    QTest::newRow("English") << 0 << QStringList{"Select Frequency", "Satellite options", ""};
+    QTest::newRow("Italian") << 4 << QStringList{"Selezione frequenza", "Satellite options", "Abilita misura MER"};
+    QTest::newRow("Italian, then English again")
+        << -1 << QStringList{"Select Frequency", "Satellite options", ""};
+}
+
+void TstWindowKit::tooltipTable()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, tooltips);
+
+    QWidget window;
+    TextBox *sat_freq_txt = makeTextBox(&window, QString(), 6, {960, 360, 975, 285});
+    QGroupBox *sat_opt = makeFrame(&window, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 2775});
+    CheckBox *mer = makeCheckBox(&window, QStringLiteral("MER:"), {120, 1890, 1320, 255});
+
+    TooltipTable table;
+    table.add(sat_freq_txt, "Select Frequency", "Selezione frequenza");
+    table.add(sat_opt, "Satellite options");     // keeps its English text in Italian
+    table.add(mer, "", "Abilita misura MER");     // no English tooltip, an Italian one
+    QCOMPARE(table.size(), 3);
+
+    // English first, as every window starts; then the language it opens in.
+    table.apply(Language::English);
+    if (language < 0) {
+        table.apply(Language::Italian);
+        table.apply(Language::English);
+    } else {
+        table.apply(languageOfColumn(language));
+    }
+    QCOMPARE(sat_freq_txt->toolTip(), tooltips.at(0));
+    QCOMPARE(sat_opt->toolTip(), tooltips.at(1));
+    QCOMPARE(mer->toolTip(), tooltips.at(2));
+
+    // Names stay in whatever language: the caption, or the English tooltip for a box.
+    QCOMPARE(sat_freq_txt->accessibleName(), QStringLiteral("Select Frequency"));
+    QCOMPARE(sat_opt->accessibleName(), QStringLiteral("Satellite Opts"));
+    QCOMPARE(mer->accessibleName(), QStringLiteral("MER:"));
+}
+
+// ---- toolbar tables
+
+void TstWindowKit::toolbarFromTable_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("italian");
+
+    QTest::newRow("1") << 1 << "previous" << "Move to Previous Plan" << "Seleziona il piano precedente";
+    QTest::newRow("3 separator") << 3 << "" << "" << "";
+    QTest::newRow("4 after the first separator") << 4 << "new" << "Create New Plan"
+                                                 << "Crea un nuovo piano di programmi";
+    QTest::newRow("6 separator") << 6 << "" << "" << "";
+    QTest::newRow("9") << 9 << "programma_delete" << "Delete Program from Plan"
+                       << "Cancella il programma selezionato dal piano";
+    QTest::newRow("13 transfer") << 13 << "accoda" << "Append the new Plan of program"
+                                 << "Aggiunge il nuovo piano di programmi";
+    QTest::newRow("15 transfer") << 15 << "nuovo" << "Replace with the new Plan of program"
+                                 << "Cancella e rimpiazza con il nuovo piano";
+    QTest::newRow("16 separator") << 16 << "" << "" << "";
+    QTest::newRow("17 last") << 17 << "monitor" << "Monitor acquisition options"
+                             << "Opzioni per il monitoraggio con il piano";
+}
+
+void TstWindowKit::toolbarFromTable()
+{
+    QFETCH(int, number);
+    QFETCH(QString, key);
+    QFETCH(QString, english);
+    QFETCH(QString, italian);
+
+    KeyedToolBar bar;
+    buildToolbar(bar, planToolbar);
+    bar.show();
+    QCOMPARE(bar.count(), 17);
+    QCOMPARE(bar.key(number), key);
+    QCOMPARE(bar.tooltip(number), english);
+    QCOMPARE(bar.button(number) == nullptr, key.isEmpty());
+    if (key.isEmpty())
+        return;
+
+    QCOMPARE(bar.indexOf(key), number);
+    QCOMPARE(!bar.button(number)->icon().isNull(), number <= 2); // pictures where the table gives one
+    QSignalSpy spy(&bar, &KeyedToolBar::buttonClick);
+    bar.click(key);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).toInt(), number);
+
+    applyToolbarTooltips(bar, planToolbar, Language::Italian);
+    QCOMPARE(bar.tooltip(number), italian);
+    QCOMPARE(bar.widgetForAction(bar.button(number))->accessibleName(), english);
+    applyToolbarTooltips(bar, planToolbar, Language::English);
+    QCOMPARE(bar.tooltip(number), english);
+}
+
+void TstWindowKit::toolbarTooltipsKeepStateAndNames()
+{
+    KeyedToolBar bar;
+    buildToolbar(bar, stateToolbar);
+    QCOMPARE(bar.count(), 4);
+    QCOMPARE(bar.key(1), QStringLiteral("save"));
+    QVERIFY(bar.button(2));              // the spacing button counts and is a button
+    QVERIFY(!bar.isButtonEnabled(2));    // but does nothing
+    QVERIFY(!bar.button(3));             // the separator counts too
+    QCOMPARE(bar.indexOf(QStringLiteral("single")), 4);
+
+    // The window switches button 1 by itself; Italian leaves it as it stands.
+    bar.setTooltip(1, QStringLiteral("Close file"));
+    applyToolbarTooltips(bar, stateToolbar, Language::Italian);
+    QCOMPARE(bar.tooltip(1), QStringLiteral("Close file"));
+    QCOMPARE(bar.tooltip(4), QStringLiteral("Elemento singolo"));
+    QCOMPARE(bar.widgetForAction(bar.button(1))->accessibleName(), QStringLiteral("Open / Close file"));
+    QCOMPARE(bar.widgetForAction(bar.button(4))->accessibleName(), QStringLiteral("Single Element"));
+}
+
+// ---- language
+
+void TstWindowKit::languageColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("italian");
+    QTest::addColumn<QString>("row2");
+    QTest::addColumn<QString>("row11");
+
+    QTest::newRow("0 English") << 0 << false << "Filename Error."
+                               << "Select file '*.upg', turn on the instruments and press 'Download'.";
+    QTest::newRow("4 Italian") << 4 << true << "Nome file errato."
+                               << "Selezionare il file '*.upg',\raccendere lo strumento e premere 'Download'";
+}
+
+void TstWindowKit::languageColumn()
+{
+    QFETCH(int, column);
+    QFETCH(bool, italian);
+    QFETCH(QString, row2);
+    QFETCH(QString, row11);
+
+    const Language language = italian ? Language::Italian : Language::English;
+    QCOMPARE(zt7::column(language), column);
+    QCOMPARE(languageOfColumn(column), language);
+
+    Messages m;
+    m.load_messages();
+    QCOMPARE(m.text(language, 2), row2);
+    QCOMPARE(m.text(language, 11), row11);
+
+    // The English copies in columns 1 to 3 read as English.
+    for (int other : {1, 2, 3})
+        QCOMPARE(languageOfColumn(other), Language::English);
+}
+
+// ---- the base window in the main frame
+
+void TstWindowKit::loadActivateOrder_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("showsItself");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("Italian") << 4 << false
+                             << QStringList{"lists Program's Group name", "load Nome del gruppo di programmi",
+                                            "activate Nome del gruppo di programmi"};
+    QTest::newRow("English") << 0 << false
+                             << QStringList{"lists Program's Group name", "load Program's Group name",
+                                            "activate Program's Group name"};
+    QTest::newRow("on screen during its load")
+        << 4 << true
+        << QStringList{"lists Program's Group name", "load Nome del gruppo di programmi",
+                       "activate Nome del gruppo di programmi"};
+}
+
+void TstWindowKit::loadActivateOrder()
+{
+    QFETCH(int, language);
+    QFETCH(bool, showsItself);
+    QFETCH(QStringList, log);
+
+    // The logs outlive the frame: closing one window at the end activates the other.
+    QStringList steps;
+    QStringList other;
+    Rig rig;
+    rig.ctx.language = language;
+    rig.frame.registerWindow(QStringLiteral("program"), [&](QWidget *parent) {
+        return new ProbeWindow(rig.ctx, steps, showsItself, parent);
+    });
+    rig.frame.registerWindow(QStringLiteral("download"), [&](QWidget *parent) {
+        return new ProbeWindow(rig.ctx, other, false, parent);
+    });
+
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    QCOMPARE(steps, log);
+
+    // Another window and back: activated again, never loaded again.
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("download"));
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    QCOMPARE(steps.size(), 4);
+    QCOMPARE(steps.last(), log.last());
+}
+
+void TstWindowKit::tooltipsFollowTheOpeningLanguage()
+{
+    QStringList steps;
+    Rig rig;
+    rig.ctx.language = 4;
+    rig.frame.registerWindow(QStringLiteral("program"), [&](QWidget *parent) {
+        return new ProbeWindow(rig.ctx, steps, false, parent);
+    });
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    auto *w = static_cast<ProbeWindow *>(rig.frame.openForm(QStringLiteral("program")));
+    QVERIFY(w);
+    QCOMPARE(w->opened_language(), Language::Italian);
+    QCOMPARE(w->bar->tooltip(5), QStringLiteral("Cancella il piano selezionato"));
+    QCOMPARE(w->frame->toolTip(), QStringLiteral("Satellite options"));
+
+    // English chosen while it is open: the messages follow at once, the tooltips do not.
+    rig.ctx.language = 0;
+    QCOMPARE(w->language(), Language::English);
+    QCOMPARE(w->box->toolTip(), QStringLiteral("Nome del gruppo di programmi"));
+    QCOMPARE(w->box->accessibleName(), QStringLiteral("Program's Group name"));
+
+    // Opened again, it takes the language now in force.
+    w->cmdexit_Click();
+    QVERIFY(!rig.frame.openForm(QStringLiteral("program")));
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    w = static_cast<ProbeWindow *>(rig.frame.openForm(QStringLiteral("program")));
+    QVERIFY(w);
+    QCOMPARE(w->opened_language(), Language::English);
+    QCOMPARE(w->box->toolTip(), QStringLiteral("Program's Group name"));
+    QCOMPARE(w->bar->tooltip(5), QStringLiteral("Delete Plan"));
+}
+
+void TstWindowKit::activationWaitsForTheLoad()
+{
+    QStringList steps;
+    Rig rig;
+    rig.ctx.language = 4;
+    ProbeWindow w(rig.ctx, steps, false, nullptr);
+    // Built, not loaded: English tooltips, the window's own defaults.
+    QCOMPARE(w.box->toolTip(), QStringLiteral("Program's Group name"));
+    w.Form_Activate();
+    QVERIFY(steps.isEmpty());
+    w.Form_Load();
+    w.Form_Activate();
+    QCOMPARE(steps, (QStringList{"lists Program's Group name", "load Nome del gruppo di programmi",
+                                 "activate Nome del gruppo di programmi"}));
+}
+
+void TstWindowKit::unitMenuAndExit()
+{
+    QStringList steps;
+    Rig rig;
+    rig.frame.registerWindow(QStringLiteral("program"), [&](QWidget *parent) {
+        return new ProbeWindow(rig.ctx, steps, false, parent);
+    });
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    auto *w = static_cast<ProbeWindow *>(rig.frame.openForm(QStringLiteral("program")));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Probe"));
+    QCOMPARE(w->size(), QSize(300, 200));
+    QCOMPARE(w->font().pointSize(), 8);
+
+    QCOMPARE(w->menu.cmdmenu->title(), QStringLiteral("Menu"));
+    QCOMPARE(w->menu.cmdmeaunit->title(), QStringLiteral("&Unit"));
+    const QStringList units{"dBuV", "dBmV", "dBm"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(w->menu.cmdlev[i]->text(), units.at(i));
+        QCOMPARE(w->menu.cmdlev[i]->isChecked(), i == 0);
+    }
+    QCOMPARE(w->menu.cmdexit->text(), QStringLiteral("&Exit"));
+
+    w->menu.cmdexit->trigger();
+    QVERIFY(!rig.frame.openForm(QStringLiteral("program")));
+}
+
+QTEST_MAIN(TstWindowKit)
+#include "tst_window_kit.moc"
