@@ -6,6 +6,8 @@
 #include "shell/dbengine.h"
 #include "shell/plan_sets.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,43 @@ QStringList column(RecordSet set, const QString &field)
     QStringList out;
     for (set.moveFirst(); !set.eof(); set.moveNext())
         out << set.field(field).toString();
+    return out;
+}
+
+// Makes the file refuse one kind of write from now on, as a full disk or a failing medium would
+// in the middle of a compound operation.
+void failWrites(const QString &path, const QString &when)
+{
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
+        c.setDatabaseName(path);
+        QVERIFY(c.open());
+        QSqlQuery q(c);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER sabotage %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                           .arg(when)));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+}
+
+// Every plan's records, as "plan: programs/configurations", and the programs and
+// configurations of no plan, straight from the file.
+QStringList wholeness(Database &db)
+{
+    QStringList out;
+    QStringList plans = column(db.openTable(QStringLiteral("gruppo")), nome);
+    for (const QString &plan : plans) {
+        out << QStringLiteral("%1: %2/%3")
+                   .arg(plan)
+                   .arg(countOf(db, QStringLiteral("programmi"), plan))
+                   .arg(countOf(db, QStringLiteral("configurazione"), plan));
+    }
+    for (const char *table : {"programmi", "configurazione"}) {
+        for (const QString &owner : column(db.openTable(QLatin1String(table)), nome)) {
+            if (!plans.contains(owner, Qt::CaseInsensitive))
+                out << QStringLiteral("%1 of no plan: %2").arg(QLatin1String(table), owner);
+        }
+    }
     return out;
 }
 
@@ -229,6 +268,47 @@ private slots:
         RecordSet other =
             db_->openFiltered(QStringLiteral("configurazione"), nome, QStringLiteral("DEFAULT"));
         QCOMPARE(other.field(QStringLiteral("loc_osc%1").arg(k + 1)).toDouble(), 10000.0);
+    }
+
+    // A create or delete that fails at its last step leaves no part of its work in the file,
+    // and the shared sets where they stood, holding only records the file has.
+    void compoundOperationIsAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("create, configuration refused") << true << "BEFORE INSERT ON configurazione";
+        QTest::newRow("create, program refused") << true << "BEFORE INSERT ON programmi";
+        QTest::newRow("delete, programs refused") << false << "BEFORE DELETE ON programmi";
+        QTest::newRow("delete, configuration refused") << false << "BEFORE DELETE ON configurazione";
+    }
+    void compoundOperationIsAllOrNothing()
+    {
+        QFETCH(bool, create);
+        QFETCH(QString, failing);
+        plans_->create_plan(QStringLiteral("SAT1"));
+        addProgram(QStringLiteral("SAT1"), QStringLiteral("001"));
+        plans_->reopen_lists();
+        plans_->open_plan(QStringLiteral("SAT1"));
+        QVERIFY(plans_->find_plan(QStringLiteral("SAT1")));
+        sets_.plan_programs.moveNext();
+        sets_.program_table.moveLast();
+        const QStringList before{"DEFAULT: 1/1", "SAT1: 2/1"};
+        QCOMPARE(wholeness(*db_), before);
+
+        failWrites(db_->filePath(), failing);
+        if (create)
+            QVERIFY_THROWS_EXCEPTION(DbError, plans_->create_plan(QStringLiteral("SAT2")));
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, plans_->delete_plan(QStringLiteral("SAT1")));
+
+        QCOMPARE(wholeness(*db_), before);
+        QCOMPARE(sets_.plan_list.field(nome).toString(), QStringLiteral("SAT1"));
+        QCOMPARE(sets_.plan_programs.field(QStringLiteral("pg_num")).toString(), QStringLiteral("001"));
+        QCOMPARE(sets_.program_table.field(QStringLiteral("pg_num")).toString(), QStringLiteral("001"));
+        QCOMPARE(column(sets_.plan_list, nome), (QStringList{"DEFAULT", "SAT1"}));
+        QCOMPARE(column(sets_.program_table, nome), (QStringList{"DEFAULT", "SAT1", "SAT1"}));
+        QCOMPARE(column(sets_.plan_programs, QStringLiteral("pg_num")), (QStringList{"000", "001"}));
+        QCOMPARE(column(sets_.plan_config, nome), QStringList{"SAT1"});
     }
 
     void failuresPropagateAsDbError()

@@ -3,6 +3,8 @@
 #include "shell/dbengine.h"
 #include "shell/plan_sets.h"
 
+#include <type_traits>
+
 namespace zt7 {
 
 namespace {
@@ -11,6 +13,29 @@ const QString gruppo = QStringLiteral("gruppo");
 const QString configurazione = QStringLiteral("configurazione");
 const QString programmi = QStringLiteral("programmi");
 const QString nome = QStringLiteral("nome");
+
+// Runs a compound operation as one transaction: all of its saves or none. On failure the
+// shared sets are put back as they stood before it (the engine restores their positions; the
+// handles the operation replaced are put back here), and the failure goes on to the caller.
+template <typename Work>
+auto atomically(Database &db, PlanSets &sets, Work &&work)
+{
+    const PlanSets before = sets;
+    try {
+        Transaction scope(db);
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            scope.commit();
+        } else {
+            auto result = work();
+            scope.commit();
+            return result;
+        }
+    } catch (...) {
+        sets = before;
+        throw;
+    }
+}
 
 void deleteAll(RecordSet &set)
 {
@@ -51,6 +76,11 @@ bool PlanTables::find_program_by_logger_position(const QString &position)
 
 bool PlanTables::create_plan(const QString &name)
 {
+    return atomically(db_, sets_, [&] { return create_plan_records(name); });
+}
+
+bool PlanTables::create_plan_records(const QString &name)
+{
     if (find_plan(name))
         return false;
 
@@ -75,6 +105,11 @@ bool PlanTables::create_plan(const QString &name)
 }
 
 void PlanTables::delete_plan(const QString &name)
+{
+    atomically(db_, sets_, [&] { delete_plan_records(name); });
+}
+
+void PlanTables::delete_plan_records(const QString &name)
 {
     while (find_plan(name))
         sets_.plan_list.deleteCurrent();
