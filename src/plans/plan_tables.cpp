@@ -1,5 +1,7 @@
 #include "plans/plan_tables.h"
 
+#include "plans/program_record.h"
+#include "shell/db_schema.h"
 #include "shell/dbengine.h"
 #include "shell/plan_sets.h"
 
@@ -9,10 +11,10 @@ namespace zt7 {
 
 namespace {
 
-const QString gruppo = QStringLiteral("gruppo");
-const QString configurazione = QStringLiteral("configurazione");
-const QString programmi = QStringLiteral("programmi");
-const QString nome = QStringLiteral("nome");
+using table::configurazione;
+using table::gruppo;
+using table::programmi;
+using field::nome;
 
 // Runs a compound operation as one transaction: all of its saves or none. On failure the
 // shared sets are put back as they stood before it (the engine restores their positions; the
@@ -66,12 +68,12 @@ bool PlanTables::find_plan(const QString &name)
 
 bool PlanTables::find_program_by_number(const QString &number)
 {
-    return sets_.plan_programs.findFirst(QStringLiteral("pg_num"), number);
+    return sets_.plan_programs.findFirst(field::pg_num, number);
 }
 
 bool PlanTables::find_program_by_logger_position(const QString &position)
 {
-    return sets_.plan_programs.findFirst(QStringLiteral("logger_pos"), position);
+    return sets_.plan_programs.findFirst(field::logger_pos, position);
 }
 
 bool PlanTables::create_plan(const QString &name)
@@ -123,12 +125,11 @@ void PlanTables::delete_plan_records(const QString &name)
 
 void PlanTables::store_oscillator(int k, double value)
 {
-    if (k < 0 || k > 3)
-        throw DbError(QStringLiteral("There is no local oscillator %1 in a plan (0 to 3).").arg(k));
+    const QLatin1String oscillator = oscillator_field(k);
     RecordSet &config = sets_.plan_config;
     config.moveFirst();
     config.edit();
-    config.setField(QStringLiteral("loc_osc%1").arg(k + 1), value);
+    config.setField(oscillator, value);
     config.update();
 }
 
