@@ -1,20 +1,30 @@
 // The database engine on a real SQLite file in a temporary folder: record-set moves and flags,
 // finds, filtered sets, bookmarks, add/edit/delete, field types and defaults, creating a new
-// database and refusing files that are not one.
+// database and refusing files that are not one, recovering what a killed writer left, telling a
+// file held by another program from a damaged one, and transaction scopes.
+//
+// Run with "--child-die-in-transaction FILE" or "--child-hold-lock FILE" the program is the
+// other process some cases need: SQLite's locks are per process, so only another process can
+// hold the file, and only a killed one leaves a hot journal.
 
 #include "shell/db_schema.h"
 #include "shell/dbengine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 using namespace zt7;
 
@@ -72,6 +82,86 @@ QVariant rawSql(const QString &path, const QStringList &statements)
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     return last;
 }
+
+// The child that dies in the middle of a transaction: it adds satellites with a tiny page cache,
+// so that SQLite has to write changed pages into the file before the commit, says "ready" and
+// waits to be killed.
+int childDieInTransaction(const QString &path)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("child"));
+    c.setDatabaseName(path);
+    if (!c.open())
+        return 2;
+    QSqlQuery q(c);
+    if (!q.exec(QStringLiteral("PRAGMA cache_size = 2")) || !q.exec(QStringLiteral("BEGIN")))
+        return 3;
+    const QString data(2000, QLatin1Char('S'));
+    for (int i = 0; i < 200; ++i) {
+        q.prepare(QStringLiteral("INSERT INTO asl (nome, dati) VALUES (?, ?)"));
+        q.addBindValue(QStringLiteral("HALF%1").arg(i));
+        q.addBindValue(data);
+        if (!q.exec())
+            return 4;
+    }
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        std::getchar(); // killed here
+}
+
+// The child that holds the file as another program would while it writes: an exclusive lock,
+// until its standard input closes.
+int childHoldLock(const QString &path)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("child"));
+    c.setDatabaseName(path);
+    if (!c.open())
+        return 2;
+    QSqlQuery q(c);
+    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
+        !q.exec(QStringLiteral("INSERT INTO asl (nome) VALUES ('HOLDER')")))
+        return 3;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    q.exec(QStringLiteral("ROLLBACK"));
+    return 0;
+}
+
+// Starts this test program as one of the children above and waits for its "ready".
+struct Child
+{
+    QProcess process;
+
+    bool start(const char *mode, const QString &path)
+    {
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({QLatin1String(mode), path});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForStarted())
+            return false;
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(30000))
+                return false;
+        }
+        return process.readLine() == "ready\n";
+    }
+    void kill()
+    {
+        process.kill(); // SIGKILL: no chance to roll back or unlock
+        process.waitForFinished();
+    }
+    ~Child()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.closeWriteChannel();
+            if (!process.waitForFinished(30000))
+                kill();
+        }
+    }
+};
 
 } // namespace
 
@@ -289,23 +379,29 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("expected"); // logger_pos of the record found, or "none"
-        QTest::newRow("three-digit number") << "pg_num" << QVariant("005") << "p005";
-        QTest::newRow("5 is not 005") << "pg_num" << QVariant("5") << "p5";
-        QTest::newRow("a number against text is text") << "pg_num" << QVariant(5) << "p5";
-        QTest::newRow("first of two in set order") << "nome" << QVariant("sat b") << "p005";
-        QTest::newRow("upper case finds mixed") << "nome" << QVariant("SAT B") << "p005";
-        QTest::newRow("accented letters in any case") << "nome" << QVariant("città") << "pcity";
-        QTest::newRow("numbers compare numerically") << "satchbw" << QVariant(24) << "p5";
-        QTest::newRow("text number against whole number") << "diseqc_cmd" << QVariant("12") << "p010";
-        QTest::newRow("quote and SQL taken literally") << "nome" << QVariant("x' OR '1'='1") << "pquote";
-        QTest::newRow("no match") << "pg_num" << QVariant("099") << "none";
-        QTest::newRow("no LIKE wildcards") << "nome" << QVariant("%") << "none";
+        QTest::addColumn<int>("start");        // records moved on from the first before the find
+        QTest::newRow("three-digit number") << "pg_num" << QVariant("005") << "p005" << 5;
+        QTest::newRow("5 is not 005") << "pg_num" << QVariant("5") << "p5" << 5;
+        QTest::newRow("a number against text is text") << "pg_num" << QVariant(5) << "p5" << 5;
+        QTest::newRow("first of two in set order") << "nome" << QVariant("sat b") << "p005" << 5;
+        QTest::newRow("upper case finds mixed") << "nome" << QVariant("SAT B") << "p005" << 5;
+        QTest::newRow("accented letters in any case") << "nome" << QVariant("città") << "pcity" << 5;
+        QTest::newRow("numbers compare numerically") << "satchbw" << QVariant(24) << "p5" << 5;
+        QTest::newRow("text number against whole number") << "diseqc_cmd" << QVariant("12") << "p010" << 5;
+        QTest::newRow("quote and SQL taken literally") << "nome" << QVariant("x' OR '1'='1") << "pquote" << 5;
+        QTest::newRow("no match") << "pg_num" << QVariant("099") << "none" << 5;
+        QTest::newRow("no LIKE wildcards") << "nome" << QVariant("%") << "none" << 5;
+        // A find that fails leaves the set where it stood, so the caller can carry on from there.
+        QTest::newRow("no match keeps the first") << "pg_num" << QVariant("099") << "none" << 0;
+        QTest::newRow("no match keeps a middle one") << "pg_num" << QVariant("099") << "none" << 3;
+        QTest::newRow("no match keeps after the last") << "pg_num" << QVariant("099") << "none" << 6;
     }
     void findFirst()
     {
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QFETCH(QString, expected);
+        QFETCH(int, start);
         const QString p = QStringLiteral("programmi");
         addRecord(p, {{"nome", "Sat B"}, {"pg_num", "005"}, {"logger_pos", "p005"}});
         addRecord(p, {{"nome", "SAT B"}, {"pg_num", "5"}, {"logger_pos", "p5"}, {"satchbw", 24.0}});
@@ -313,13 +409,23 @@ private slots:
         addRecord(p, {{"nome", "x' OR '1'='1"}, {"pg_num", "020"}, {"logger_pos", "pquote"}});
         addRecord(p, {{"nome", "CITTÀ"}, {"pg_num", "030"}, {"logger_pos", "pcity"}});
 
+        // The starter program, then the five above.
+        const QStringList positions{"", "p005", "p5", "p010", "pquote", "pcity"};
+
         RecordSet set = db_->openTable(p);
-        set.moveLast();
+        set.move(start);
         const bool found = set.findFirst(field, value);
         QCOMPARE(found, expected != QLatin1String("none"));
         QCOMPARE(set.noMatch(), !found);
-        if (found)
+        if (found) {
             QCOMPARE(set.field(QStringLiteral("logger_pos")).toString(), expected);
+        } else if (start < positions.size()) {
+            QCOMPARE(set.field(QStringLiteral("logger_pos")).toString(), positions[start]);
+        } else {
+            QVERIFY(set.eof());
+            set.movePrevious();
+            QCOMPARE(set.field(QStringLiteral("logger_pos")).toString(), QStringLiteral("pcity"));
+        }
     }
 
     void filteredSetIgnoresCaseAndTakesValuesLiterally_data()
@@ -457,8 +563,6 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("text file") << "text"
                                    << "not an SQLite database";
-        QTest::newRow("zero length") << "empty"
-                                     << "empty";
         QTest::newRow("damaged") << "damaged"
                                  << "damaged";
         QTest::newRow("missing table") << "noTable"
@@ -473,8 +577,6 @@ private slots:
         const QString path = dir_->filePath(QStringLiteral("plans.db"));
         if (kind == QLatin1String("text")) {
             writeFile(path, "QEV plan list\r\nDEFAULT\r\n");
-        } else if (kind == QLatin1String("empty")) {
-            writeFile(path, QByteArray());
         } else if (kind == QLatin1String("damaged")) {
             // A good database of this program with everything after its first page scrambled.
             Database::open(path).reset();
@@ -507,6 +609,198 @@ private slots:
         QVERIFY2(message.contains(reason), qPrintable(message));
         QCOMPARE(contents(path), before);
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), entriesBefore);
+    }
+
+    // A writer killed in the middle of a transaction leaves a hot journal beside the file; the
+    // next open rolls it back and finds the database as it was before that transaction.
+    void recoversHotJournalOfKilledWriter()
+    {
+        addSatellites({"ASTRA"});
+        db_.reset();
+        const QByteArray before = contents(dbPath());
+        {
+            Child writer;
+            QVERIFY(writer.start("--child-die-in-transaction", dbPath()));
+            writer.kill();
+        }
+        const QString journal = dbPath() + QStringLiteral("-journal");
+        QVERIFY(QFileInfo(journal).size() > 0);
+        QVERIFY(contents(dbPath()) != before); // pages of the unfinished transaction reached the file
+
+        try {
+            db_ = Database::open(dbPath());
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(names(*db_, QStringLiteral("asl")), QStringList{"ASTRA"});
+        QVERIFY(!QFileInfo::exists(journal));
+        db_.reset();
+        QCOMPARE(rawSql(dbPath(), {QStringLiteral("PRAGMA integrity_check")}).toString(), QStringLiteral("ok"));
+    }
+
+    // A start that died while it created the database leaves an empty file, with or without a
+    // journal: that is a creation to do again, never a damaged file.
+    void recreatesUnfinishedCreation_data()
+    {
+        QTest::addColumn<bool>("withJournal");
+        QTest::newRow("empty file") << false;
+        QTest::newRow("empty file and journal") << true;
+    }
+    void recreatesUnfinishedCreation()
+    {
+        QFETCH(bool, withJournal);
+        const QString path = dir_->filePath(QStringLiteral("new.db"));
+        writeFile(path, QByteArray());
+        if (withJournal) {
+            // What the creating transaction had journalled: a header and no original pages.
+            QByteArray header("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+            header.append(QByteArray(512 - 8, '\0'));
+            writeFile(path + QStringLiteral("-journal"), header);
+        }
+        std::unique_ptr<Database> db;
+        try {
+            db = Database::open(path);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        for (const char *table : {"gruppo", "configurazione", "programmi"})
+            QCOMPARE(names(*db, QLatin1String(table)), QStringList{QStringLiteral("DEFAULT")});
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // Another program in the middle of a write holds the file: after the busy time-out the open
+    // says so, with that program's process id, and leaves the file as it was.
+    void fileHeldByAnotherProgramIsInUseNotDamaged()
+    {
+        db_.reset();
+        const QByteArray before = contents(dbPath());
+        const QStringList entriesBefore = QDir(dir_->path()).entryList(QDir::Files);
+        Child holder;
+        QVERIFY(holder.start("--child-hold-lock", dbPath()));
+        const QByteArray held = contents(dbPath());
+        const QStringList entriesHeld = QDir(dir_->path()).entryList(QDir::Files);
+
+        QString message;
+        try {
+            Database::open(dbPath(), 50);
+            QFAIL("a file held by another program was opened");
+        } catch (const DbError &e) {
+            message = e.message();
+            QCOMPARE(e.kind(), DbError::Kind::InUse);
+            QCOMPARE(e.holderPid(), holder.process.processId());
+        }
+        QVERIFY2(message.contains(QStringLiteral("in use by another program")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("damaged")), qPrintable(message));
+        QVERIFY2(message.contains(QString::number(holder.process.processId())), qPrintable(message));
+        QCOMPARE(contents(dbPath()), held);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), entriesHeld);
+
+        holder.process.closeWriteChannel();
+        QVERIFY(holder.process.waitForFinished(30000));
+        QCOMPARE(holder.process.exitCode(), 0);
+        QCOMPARE(contents(dbPath()), before);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), entriesBefore);
+        db_ = Database::open(dbPath(), 50);
+        QCOMPARE(db_->openTable(QStringLiteral("asl")).recordCount(), 0);
+    }
+
+    // The open waits this long for another program before it gives up.
+    void busyTimeoutOfTheConnection_data()
+    {
+        QTest::addColumn<int>("asked"); // 0: the default
+        QTest::addColumn<int>("expected");
+        QTest::newRow("default") << 0 << 5000;
+        QTest::newRow("shortened") << 120 << 120;
+    }
+    void busyTimeoutOfTheConnection()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, expected);
+        db_.reset();
+        db_ = asked ? Database::open(dbPath(), asked) : Database::open(dbPath());
+        QCOMPARE(db_->busyTimeoutMs(), expected);
+    }
+
+    // A transaction scope: all of its saves or none, and the record sets afterwards agree with
+    // the file. action 0 commits; 1 throws out of the scope; 2 throws out of an inner scope that
+    // the outer one catches and then commits.
+    void transactionScope_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("current"); // where the set opened before the scope stands
+        QTest::newRow("commit") << 0 << QStringList{"A", "C", "D"} << "C";
+        QTest::newRow("exception rolls back") << 1 << QStringList{"A", "B", "C"} << "B";
+        QTest::newRow("inner rolled back, outer kept") << 2 << QStringList{"A", "C", "D"} << "C";
+    }
+    void transactionScope()
+    {
+        QFETCH(int, action);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, current);
+        addSatellites({"A", "B", "C"});
+        RecordSet set = db_->openTable(QStringLiteral("asl"));
+        set.moveNext(); // on B
+        RecordSet openedInside;
+
+        const auto work = [&] {
+            set.deleteCurrent();
+            set.moveNext(); // on C
+            set.addNew();
+            set.setField(QStringLiteral("nome"), QStringLiteral("D"));
+            set.update();
+            openedInside = db_->openTable(QStringLiteral("asl"));
+        };
+        try {
+            Transaction outer(*db_);
+            if (action == 2) {
+                try {
+                    Transaction inner(*db_);
+                    set.moveFirst();
+                    set.edit();
+                    set.setField(QStringLiteral("nome"), QStringLiteral("LOST"));
+                    set.update();
+                    addRecord(QStringLiteral("asl"), {{QStringLiteral("nome"), QStringLiteral("LOST2")}});
+                    throw DbError(QStringLiteral("inner"));
+                } catch (const DbError &) {
+                }
+                QCOMPARE(at(set), QStringLiteral("B")); // where it stood when the inner scope began
+            }
+            work();
+            if (action == 1)
+                throw DbError(QStringLiteral("disk full"));
+            outer.commit();
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("disk full"));
+        }
+
+        QCOMPARE(names(*db_, QStringLiteral("asl")), expected);
+        QCOMPARE(set.recordCount(), expected.size());
+        QCOMPARE(at(set), current);
+        QStringList seen;
+        for (set.moveFirst(); !set.eof(); set.moveNext())
+            seen << at(set);
+        QCOMPARE(seen, expected);
+        QStringList seenInside;
+        for (openedInside.moveFirst(); !openedInside.eof(); openedInside.moveNext())
+            seenInside << at(openedInside);
+        QCOMPARE(seenInside, expected);
+
+        // A record added after a rollback may take the number of a rolled-back one: no set may
+        // still count that number among its members.
+        addRecord(QStringLiteral("asl"), {{QStringLiteral("nome"), QStringLiteral("E")}});
+        for (RecordSet *s : {&set, &openedInside}) {
+            QCOMPARE(s->recordCount(), expected.size());
+            s->moveLast();
+            QCOMPARE(at(*s), expected.last());
+        }
+    }
+
+    void commitTwiceFails()
+    {
+        Transaction t(*db_);
+        t.commit();
+        QVERIFY_THROWS_EXCEPTION(DbError, t.commit());
     }
 
     void failuresThrowDbError_data()
@@ -571,5 +865,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_dbengine)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--child-die-in-transaction") == 0)
+        return childDieInTransaction(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--child-hold-lock") == 0)
+        return childHoldLock(QString::fromLocal8Bit(argv[2]));
+    tst_dbengine test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dbengine.moc"

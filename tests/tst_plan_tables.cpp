@@ -2,10 +2,13 @@
 // plan editor relies on, the oscillators of a plan, and the plan sets shared by the two windows.
 
 #include "plans/plan_tables.h"
+#include "plans/program_record.h"
 #include "shell/db_schema.h"
 #include "shell/dbengine.h"
 #include "shell/plan_sets.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +30,43 @@ QStringList column(RecordSet set, const QString &field)
     QStringList out;
     for (set.moveFirst(); !set.eof(); set.moveNext())
         out << set.field(field).toString();
+    return out;
+}
+
+// Makes the file refuse one kind of write from now on, as a full disk or a failing medium would
+// in the middle of a compound operation.
+void failWrites(const QString &path, const QString &when)
+{
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
+        c.setDatabaseName(path);
+        QVERIFY(c.open());
+        QSqlQuery q(c);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER sabotage %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                           .arg(when)));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+}
+
+// Every plan's records, as "plan: programs/configurations", and the programs and
+// configurations of no plan, straight from the file.
+QStringList wholeness(Database &db)
+{
+    QStringList out;
+    QStringList plans = column(db.openTable(QStringLiteral("gruppo")), nome);
+    for (const QString &plan : plans) {
+        out << QStringLiteral("%1: %2/%3")
+                   .arg(plan)
+                   .arg(countOf(db, QStringLiteral("programmi"), plan))
+                   .arg(countOf(db, QStringLiteral("configurazione"), plan));
+    }
+    for (const char *table : {"programmi", "configurazione"}) {
+        for (const QString &owner : column(db.openTable(QLatin1String(table)), nome)) {
+            if (!plans.contains(owner, Qt::CaseInsensitive))
+                out << QStringLiteral("%1 of no plan: %2").arg(QLatin1String(table), owner);
+        }
+    }
     return out;
 }
 
@@ -229,6 +269,139 @@ private slots:
         RecordSet other =
             db_->openFiltered(QStringLiteral("configurazione"), nome, QStringLiteral("DEFAULT"));
         QCOMPARE(other.field(QStringLiteral("loc_osc%1").arg(k + 1)).toDouble(), 10000.0);
+    }
+
+    // A create or delete that fails at its last step leaves no part of its work in the file,
+    // and the shared sets where they stood, holding only records the file has.
+    void compoundOperationIsAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("create, configuration refused") << true << "BEFORE INSERT ON configurazione";
+        QTest::newRow("create, program refused") << true << "BEFORE INSERT ON programmi";
+        QTest::newRow("delete, programs refused") << false << "BEFORE DELETE ON programmi";
+        QTest::newRow("delete, configuration refused") << false << "BEFORE DELETE ON configurazione";
+    }
+    void compoundOperationIsAllOrNothing()
+    {
+        QFETCH(bool, create);
+        QFETCH(QString, failing);
+        plans_->create_plan(QStringLiteral("SAT1"));
+        addProgram(QStringLiteral("SAT1"), QStringLiteral("001"));
+        plans_->reopen_lists();
+        plans_->open_plan(QStringLiteral("SAT1"));
+        QVERIFY(plans_->find_plan(QStringLiteral("SAT1")));
+        sets_.plan_programs.moveNext();
+        sets_.program_table.moveLast();
+        const QStringList before{"DEFAULT: 1/1", "SAT1: 2/1"};
+        QCOMPARE(wholeness(*db_), before);
+
+        failWrites(db_->filePath(), failing);
+        if (create)
+            QVERIFY_THROWS_EXCEPTION(DbError, plans_->create_plan(QStringLiteral("SAT2")));
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, plans_->delete_plan(QStringLiteral("SAT1")));
+
+        QCOMPARE(wholeness(*db_), before);
+        QCOMPARE(sets_.plan_list.field(nome).toString(), QStringLiteral("SAT1"));
+        QCOMPARE(sets_.plan_programs.field(QStringLiteral("pg_num")).toString(), QStringLiteral("001"));
+        QCOMPARE(sets_.program_table.field(QStringLiteral("pg_num")).toString(), QStringLiteral("001"));
+        QCOMPARE(column(sets_.plan_list, nome), (QStringList{"DEFAULT", "SAT1"}));
+        QCOMPARE(column(sets_.program_table, nome), (QStringList{"DEFAULT", "SAT1", "SAT1"}));
+        QCOMPARE(column(sets_.plan_programs, QStringLiteral("pg_num")), (QStringList{"000", "001"}));
+        QCOMPARE(column(sets_.plan_config, nome), QStringList{"SAT1"});
+    }
+
+    // The Plan Setup list is "OFF", "ON", the Real Time list "ON", "OFF"; both LNB lists are
+    // "OFF", "13V", "18V". -1: no entry.
+    void toneAndLnbIndexes_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<int>("realtime");
+        QTest::addColumn<int>("lnb");
+        QTest::newRow("0") << 0 << 0 << 1 << 0;
+        QTest::newRow("1") << 1 << 1 << 0 << 1;
+        QTest::newRow("2") << 2 << -1 << -1 << 2;
+        QTest::newRow("3") << 3 << -1 << -1 << -1;
+        QTest::newRow("-1") << -1 << -1 << -1 << -1;
+    }
+    void toneAndLnbIndexes()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, setup);
+        QFETCH(int, realtime);
+        QFETCH(int, lnb);
+        QCOMPARE(setup_tone_index(stored), setup);
+        QCOMPARE(realtime_tone_index(stored), realtime);
+        QCOMPARE(lnb_index(stored), lnb);
+        if (setup >= 0)
+            QCOMPARE(k22_of_setup_index(setup), stored);
+        if (realtime >= 0)
+            QCOMPARE(k22_of_realtime_index(realtime), stored);
+        if (lnb >= 0)
+            QCOMPARE(lnb_volt_of_index(lnb), stored);
+    }
+
+    void programRecordRoundTrip()
+    {
+        ProgramRecord p;
+        p.nome = QStringLiteral("DEFAULT");
+        p.pg_num = QStringLiteral("007");
+        p.frequenza = QStringLiteral("11747");
+        p.loc_osc = false;
+        p.loc_osc0 = 2;
+        p.sat_ad = 1;
+        p.qpsk_symbolrate = QStringLiteral("27500");
+        p.satchbw = 24;
+        p.lnb_volt = 2;
+        p.K22 = 1;
+        p.diseqc_cmd = 5;
+        p.diseqc_cmd2 = 73;
+        p.logger_pos = QStringLiteral("05");
+        p.logger_state = 1;
+        p.monitor_state = 0;
+        p.lev_min = QStringLiteral("40");
+        p.lev_max = QStringLiteral("90");
+        p.noise_min = QStringLiteral("6");
+        p.noise_max = QStringLiteral("99");
+        p.chber_min = QStringLiteral("1E-8");
+        p.chber_max = QStringLiteral("2E-4");
+        p.mer_min = QStringLiteral("5");
+        p.mer_max = QStringLiteral("30");
+        RecordSet &programs = sets_.plan_programs;
+        programs.edit();
+        write_program(programs, p);
+        programs.update();
+
+        RecordSet fresh = db_->openFiltered(QStringLiteral("programmi"), nome, QStringLiteral("DEFAULT"));
+        QCOMPARE(read_program(fresh), p);
+        QCOMPARE(fresh.field(QStringLiteral("K22")), QVariant(1));
+        QCOMPARE(fresh.field(QStringLiteral("loc_osc")), QVariant(false));
+        QCOMPARE(fresh.field(QStringLiteral("logger_pos")).toString(), QStringLiteral("05"));
+
+        PlanConfig c{QStringLiteral("DEFAULT"), {9750, 10600, 5150, 11300}};
+        RecordSet &config = sets_.plan_config;
+        config.edit();
+        write_config(config, c);
+        config.update();
+        RecordSet freshConfig =
+            db_->openFiltered(QStringLiteral("configurazione"), nome, QStringLiteral("DEFAULT"));
+        QCOMPARE(read_config(freshConfig), c);
+        QCOMPARE(freshConfig.field(QStringLiteral("loc_osc3")).toDouble(), 5150.0);
+    }
+
+    void fieldWithoutValueIsAReadFailure()
+    {
+        RecordSet &programs = sets_.plan_programs;
+        programs.edit();
+        programs.setField(QStringLiteral("lnb_volt"), QVariant());
+        programs.update();
+        QVERIFY_THROWS_EXCEPTION(DbError, read_program(programs));
+        QVERIFY_THROWS_EXCEPTION(DbError, read_int(programs, field::lnb_volt));
+        QCOMPARE(read_text(programs, field::pg_num), QStringLiteral("000"));
+        QCOMPARE(read_int(programs, field::diseqc_cmd), 73);
+        QVERIFY_THROWS_EXCEPTION(DbError, oscillator_field(4));
     }
 
     void failuresPropagateAsDbError()

@@ -145,6 +145,7 @@ private slots:
 
     void startUp();
     void startUpOpensTheFolderDatabase();
+    void emptyDatabaseFileIsCreatedAgain();
     void unusableDatabase_data();
     void unusableDatabase();
     void noDisplay();
@@ -292,8 +293,21 @@ void TstShell::unusableDatabase_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("a text file") << QByteArray("programmi;configurazione\r\nnot a database\r\n");
-    QTest::newRow("an empty file") << QByteArray();
     QTest::newRow("a damaged database") << QByteArray("SQLite format 3\0garbage after the header", 41);
+}
+
+// An empty file is what a start cut short while it created the database leaves: it is
+// created again, without a word.
+void TstShell::emptyDatabaseFileIsCreatedAgain()
+{
+    Rig rig;
+    QFile f(rig.dbFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(rig.load());
+    QVERIFY(rig.dialogs.messages().isEmpty());
+    QCOMPARE(rig.ctx.plans.plan_list.recordCount(), 1);
+    QCOMPARE(rig.ctx.plans.plan_list.field(QStringLiteral("nome")).toString(), QStringLiteral("DEFAULT"));
 }
 
 void TstShell::unusableDatabase()

@@ -1,16 +1,43 @@
 #include "plans/plan_tables.h"
 
+#include "plans/program_record.h"
+#include "shell/db_schema.h"
 #include "shell/dbengine.h"
 #include "shell/plan_sets.h"
+
+#include <type_traits>
 
 namespace zt7 {
 
 namespace {
 
-const QString gruppo = QStringLiteral("gruppo");
-const QString configurazione = QStringLiteral("configurazione");
-const QString programmi = QStringLiteral("programmi");
-const QString nome = QStringLiteral("nome");
+using table::configurazione;
+using table::gruppo;
+using table::programmi;
+using field::nome;
+
+// Runs a compound operation as one transaction: all of its saves or none. On failure the
+// shared sets are put back as they stood before it (the engine restores their positions; the
+// handles the operation replaced are put back here), and the failure goes on to the caller.
+template <typename Work>
+auto atomically(Database &db, PlanSets &sets, Work &&work)
+{
+    const PlanSets before = sets;
+    try {
+        Transaction scope(db);
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            scope.commit();
+        } else {
+            auto result = work();
+            scope.commit();
+            return result;
+        }
+    } catch (...) {
+        sets = before;
+        throw;
+    }
+}
 
 void deleteAll(RecordSet &set)
 {
@@ -41,15 +68,20 @@ bool PlanTables::find_plan(const QString &name)
 
 bool PlanTables::find_program_by_number(const QString &number)
 {
-    return sets_.plan_programs.findFirst(QStringLiteral("pg_num"), number);
+    return sets_.plan_programs.findFirst(field::pg_num, number);
 }
 
 bool PlanTables::find_program_by_logger_position(const QString &position)
 {
-    return sets_.plan_programs.findFirst(QStringLiteral("logger_pos"), position);
+    return sets_.plan_programs.findFirst(field::logger_pos, position);
 }
 
 bool PlanTables::create_plan(const QString &name)
+{
+    return atomically(db_, sets_, [&] { return create_plan_records(name); });
+}
+
+bool PlanTables::create_plan_records(const QString &name)
 {
     if (find_plan(name))
         return false;
@@ -76,6 +108,11 @@ bool PlanTables::create_plan(const QString &name)
 
 void PlanTables::delete_plan(const QString &name)
 {
+    atomically(db_, sets_, [&] { delete_plan_records(name); });
+}
+
+void PlanTables::delete_plan_records(const QString &name)
+{
     while (find_plan(name))
         sets_.plan_list.deleteCurrent();
 
@@ -88,12 +125,11 @@ void PlanTables::delete_plan(const QString &name)
 
 void PlanTables::store_oscillator(int k, double value)
 {
-    if (k < 0 || k > 3)
-        throw DbError(QStringLiteral("There is no local oscillator %1 in a plan (0 to 3).").arg(k));
+    const QLatin1String oscillator = oscillator_field(k);
     RecordSet &config = sets_.plan_config;
     config.moveFirst();
     config.edit();
-    config.setField(QStringLiteral("loc_osc%1").arg(k + 1), value);
+    config.setField(oscillator, value);
     config.update();
 }
 

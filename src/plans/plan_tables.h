@@ -3,6 +3,12 @@
 // Access to the plan tables (gruppo, configurazione, programmi) through the shared plan sets:
 // opening a plan, the finds the editor uses, and creating and deleting whole plans. Names,
 // numbers and positions always reach the database as values. Every failure is a DbError.
+//
+// Creating and deleting a plan each run as one transaction (see Transaction in dbengine.h):
+// all of the plan's records or none of them, so that a crash or a failed write never leaves a
+// plan without its program or configuration, nor programs of no plan. When one fails, the
+// shared sets are as they were before it. The Plan Setup window's stores, deletes and
+// transfers-with-stores open a Transaction of their own around their saves in the same way.
 
 #include <QString>
 
@@ -44,6 +50,9 @@ public:
     void reopen_lists();
 
 private:
+    bool create_plan_records(const QString &name);
+    void delete_plan_records(const QString &name);
+
     Database &db_;
     PlanSets &sets_;
 };

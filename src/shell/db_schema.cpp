@@ -14,53 +14,53 @@ using FT = FieldType;
 // The defaults are the Plan Setup window's start values, so that a plan or program created
 // with only its name shows sensible values everywhere.
 constexpr std::array<FieldSchema, 1> gruppoFields{{
-    {"nome", FT::Text, ""},
+    {field::nome.data(), FT::Text, ""},
 }};
 
 constexpr std::array<FieldSchema, 5> configurazioneFields{{
-    {"nome", FT::Text, ""},
-    {"loc_osc1", FT::Real, "10000"},
-    {"loc_osc2", FT::Real, "10000"},
-    {"loc_osc3", FT::Real, "10000"},
-    {"loc_osc4", FT::Real, "10000"},
+    {field::nome.data(), FT::Text, ""},
+    {field::loc_osc1.data(), FT::Real, "10000"},
+    {field::loc_osc2.data(), FT::Real, "10000"},
+    {field::loc_osc3.data(), FT::Real, "10000"},
+    {field::loc_osc4.data(), FT::Real, "10000"},
 }};
 
 constexpr std::array<FieldSchema, 23> programmiFields{{
-    {"nome", FT::Text, ""},
-    {"pg_num", FT::Text, "000"},
-    {"frequenza", FT::Text, "1000"},
-    {"loc_osc", FT::Boolean, "1"},
-    {"loc_osc0", FT::Integer, "0"},
-    {"sat_ad", FT::Integer, "0"},
-    {"qpsk_symbolrate", FT::Text, "27500"},
-    {"satchbw", FT::Real, "36"},
-    {"lnb_volt", FT::Integer, "0"},
-    {"K22", FT::Integer, "0"},
-    {"diseqc_cmd", FT::Integer, "73"},
-    {"diseqc_cmd2", FT::Integer, "73"},
-    {"logger_pos", FT::Text, ""},
-    {"logger_state", FT::Integer, "0"},
-    {"monitor_state", FT::Real, "1"},
-    {"lev_min", FT::Text, "20"},
-    {"lev_max", FT::Text, "130"},
-    {"noise_min", FT::Text, "0"},
-    {"noise_max", FT::Text, "99"},
-    {"chber_min", FT::Text, "1E-8"},
-    {"chber_max", FT::Text, "3E-2"},
-    {"mer_min", FT::Text, "0"},
-    {"mer_max", FT::Text, "30"},
+    {field::nome.data(), FT::Text, ""},
+    {field::pg_num.data(), FT::Text, "000"},
+    {field::frequenza.data(), FT::Text, "1000"},
+    {field::loc_osc.data(), FT::Boolean, "1"},
+    {field::loc_osc0.data(), FT::Integer, "0"},
+    {field::sat_ad.data(), FT::Integer, "0"},
+    {field::qpsk_symbolrate.data(), FT::Text, "27500"},
+    {field::satchbw.data(), FT::Real, "36"},
+    {field::lnb_volt.data(), FT::Integer, "0"},
+    {field::K22.data(), FT::Integer, "0"},
+    {field::diseqc_cmd.data(), FT::Integer, "73"},
+    {field::diseqc_cmd2.data(), FT::Integer, "73"},
+    {field::logger_pos.data(), FT::Text, ""},
+    {field::logger_state.data(), FT::Integer, "0"},
+    {field::monitor_state.data(), FT::Real, "1"},
+    {field::lev_min.data(), FT::Text, "20"},
+    {field::lev_max.data(), FT::Text, "130"},
+    {field::noise_min.data(), FT::Text, "0"},
+    {field::noise_max.data(), FT::Text, "99"},
+    {field::chber_min.data(), FT::Text, "1E-8"},
+    {field::chber_max.data(), FT::Text, "3E-2"},
+    {field::mer_min.data(), FT::Text, "0"},
+    {field::mer_max.data(), FT::Text, "30"},
 }};
 
 constexpr std::array<FieldSchema, 2> aslFields{{
-    {"nome", FT::Text, ""},
-    {"dati", FT::Text, ""},
+    {field::nome.data(), FT::Text, ""},
+    {field::dati.data(), FT::Text, ""},
 }};
 
 constexpr std::array<TableSchema, 4> tables{{
-    {"gruppo", gruppoFields},
-    {"configurazione", configurazioneFields},
-    {"programmi", programmiFields},
-    {"asl", aslFields},
+    {table::gruppo.data(), gruppoFields},
+    {table::configurazione.data(), configurazioneFields},
+    {table::programmi.data(), programmiFields},
+    {table::asl.data(), aslFields},
 }};
 
 const char *sqlType(FieldType type)

@@ -5,6 +5,7 @@
 // this list before it goes into a query text, creates a missing database from it and checks an
 // existing one against it.
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -12,6 +13,50 @@
 #include <span>
 
 namespace zt7 {
+
+// The names of the tables and of their fields, written once here: the schema below, the plan
+// tables and the program record (src/plans/program_record.h) all use these.
+namespace table {
+inline constexpr QLatin1String gruppo{"gruppo"};
+inline constexpr QLatin1String configurazione{"configurazione"};
+inline constexpr QLatin1String programmi{"programmi"};
+inline constexpr QLatin1String asl{"asl"};
+} // namespace table
+
+namespace field {
+// Every table: the plan name (gruppo, configurazione, programmi) or the satellite name (asl).
+inline constexpr QLatin1String nome{"nome"};
+// configurazione: the plan's four local oscillators, MHz.
+inline constexpr QLatin1String loc_osc1{"loc_osc1"};
+inline constexpr QLatin1String loc_osc2{"loc_osc2"};
+inline constexpr QLatin1String loc_osc3{"loc_osc3"};
+inline constexpr QLatin1String loc_osc4{"loc_osc4"};
+// programmi.
+inline constexpr QLatin1String pg_num{"pg_num"};
+inline constexpr QLatin1String frequenza{"frequenza"};
+inline constexpr QLatin1String loc_osc{"loc_osc"};
+inline constexpr QLatin1String loc_osc0{"loc_osc0"};
+inline constexpr QLatin1String sat_ad{"sat_ad"};
+inline constexpr QLatin1String qpsk_symbolrate{"qpsk_symbolrate"};
+inline constexpr QLatin1String satchbw{"satchbw"};
+inline constexpr QLatin1String lnb_volt{"lnb_volt"};
+inline constexpr QLatin1String K22{"K22"};
+inline constexpr QLatin1String diseqc_cmd{"diseqc_cmd"};
+inline constexpr QLatin1String diseqc_cmd2{"diseqc_cmd2"};
+inline constexpr QLatin1String logger_pos{"logger_pos"};
+inline constexpr QLatin1String logger_state{"logger_state"};
+inline constexpr QLatin1String monitor_state{"monitor_state"};
+inline constexpr QLatin1String lev_min{"lev_min"};
+inline constexpr QLatin1String lev_max{"lev_max"};
+inline constexpr QLatin1String noise_min{"noise_min"};
+inline constexpr QLatin1String noise_max{"noise_max"};
+inline constexpr QLatin1String chber_min{"chber_min"};
+inline constexpr QLatin1String chber_max{"chber_max"};
+inline constexpr QLatin1String mer_min{"mer_min"};
+inline constexpr QLatin1String mer_max{"mer_max"};
+// asl: the satellite's S-record block.
+inline constexpr QLatin1String dati{"dati"};
+} // namespace field
 
 // The database file in app_path.
 inline constexpr char databaseFileName[] = "QEVZT7_03.db";

@@ -10,30 +10,159 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace zt7 {
 
-DbError::DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
+DbError::DbError(const QString &message, Kind kind, qint64 holderPid)
+    : std::runtime_error(message.toStdString()), kind_(kind), holderPid_(holderPid)
+{
+}
 
 QString DbError::message() const
 {
     return QString::fromStdString(what());
 }
 
+struct RecordSet::State
+{
+    enum class Pending { None, Add, Edit };
+
+    std::weak_ptr<detail::DbLink> link;
+    const TableSchema *table = nullptr;
+    // What the set was opened on, to read its members again after a rollback: the whole table,
+    // or the records whose filterField equals filterValue (as stored).
+    const FieldSchema *filterField = nullptr;
+    QVariant filterValue;
+    std::vector<qint64> rows;
+    // -1 before the first record, rows.size() after the last. With `gap` set, pos is the place a
+    // record deleted through this set held: between rows[pos - 1] and rows[pos].
+    qsizetype pos = 0;
+    bool gap = false;
+    bool noMatch = false;
+    Pending pending = Pending::None;
+    qint64 editRow = -1;
+    std::vector<std::pair<const FieldSchema *, QVariant>> changes;
+
+    qsizetype size() const { return qsizetype(rows.size()); }
+    bool hasCurrent() const { return !gap && pos >= 0 && pos < size(); }
+    QString tableName() const { return QLatin1String(table->name); }
+
+    QSqlDatabase db() const;
+
+    qint64 currentRow() const
+    {
+        if (!hasCurrent())
+            throw DbError(QStringLiteral("There is no current record in the table '%1'.").arg(tableName()));
+        return rows[size_t(pos)];
+    }
+
+    void dropPending()
+    {
+        pending = Pending::None;
+        editRow = -1;
+        changes.clear();
+    }
+
+    void placeAt(qsizetype p)
+    {
+        dropPending();
+        gap = false;
+        pos = std::clamp<qsizetype>(p, -1, size());
+    }
+
+    const QVariant *changed(const FieldSchema *field) const
+    {
+        for (const auto &[f, v] : changes) {
+            if (f == field)
+                return &v;
+        }
+        return nullptr;
+    }
+
+    // Reads the members again from the file, staying on the current record when it is still
+    // one of them, on the first otherwise.
+    void reload();
+};
+
 namespace detail {
 
 // The one connection of a Database. Record sets hold it weakly, so that a set outliving its
-// database fails cleanly instead of touching a removed connection.
+// database fails cleanly instead of touching a removed connection. The link knows its live
+// sets so that a rolled-back transaction can put each of them back.
 struct DbLink
 {
+    using State = RecordSet::State;
+
     QString connection;
     QSqlDatabase db;
+    std::vector<std::weak_ptr<State>> sets;
+    // One entry per open transaction scope, innermost last: every set that was alive when the
+    // scope began, with a copy of its members and position at that moment.
+    std::vector<std::vector<std::pair<std::weak_ptr<State>, State>>> scopes;
+
+    void enrol(const std::shared_ptr<State> &set)
+    {
+        std::erase_if(sets, [](const std::weak_ptr<State> &w) { return w.expired(); });
+        sets.push_back(set);
+    }
+
+    void beginScope()
+    {
+        std::vector<std::pair<std::weak_ptr<State>, State>> snapshot;
+        for (const std::weak_ptr<State> &w : sets) {
+            if (const std::shared_ptr<State> set = w.lock())
+                snapshot.emplace_back(set, *set);
+        }
+        scopes.push_back(std::move(snapshot));
+    }
+
+    // After a rollback: the sets that existed when the scope began take back their state; the
+    // ones opened inside it read their members again, since those may have been rolled back.
+    void restoreScope()
+    {
+        std::vector<std::pair<std::weak_ptr<State>, State>> snapshot = std::move(scopes.back());
+        scopes.pop_back();
+        for (const std::weak_ptr<State> &w : sets) {
+            const std::shared_ptr<State> set = w.lock();
+            if (!set)
+                continue;
+            const auto it = std::find_if(snapshot.begin(), snapshot.end(), [&](const auto &entry) {
+                return entry.first.lock() == set;
+            });
+            if (it != snapshot.end()) {
+                *set = it->second;
+            } else {
+                try {
+                    set->reload();
+                } catch (const DbError &) {
+                    // Unreadable now: it holds nothing rather than records that are gone.
+                    set->rows.clear();
+                    set->placeAt(0);
+                }
+            }
+        }
+    }
 };
 
 } // namespace detail
+
+QSqlDatabase RecordSet::State::db() const
+{
+    const std::shared_ptr<detail::DbLink> l = link.lock();
+    if (!l || !l->db.isOpen())
+        throw DbError(QStringLiteral("The database is closed."));
+    return l->db;
+}
 
 namespace {
 
@@ -138,47 +267,123 @@ std::vector<qint64> matchingRows(const QSqlDatabase &db, const TableSchema &tabl
     return rows;
 }
 
-// Why an existing file is not a usable database of this program; empty when it is. Only reads:
-// the file is opened read-only, so a refused file is left exactly as it was.
-QString checkExisting(const QString &path, const QString &connection)
+// SQLite's answer when another connection holds a lock it needs: SQLITE_BUSY (5) or
+// SQLITE_LOCKED (6), possibly as an extended code.
+bool isBusy(const QSqlError &error)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return QStringLiteral("it is not a file");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    // SQLite itself takes an empty file for an empty database and would fill it.
-    if (file.size() == 0)
-        return QStringLiteral("it is empty");
-    static const QByteArray magic("SQLite format 3\0", 16);
-    if (file.read(magic.size()) != magic)
-        return QStringLiteral("it is not an SQLite database");
-    file.close();
-    if (!info.isWritable())
-        return QStringLiteral("it is read-only");
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok && ((code & 0xff) == 5 || (code & 0xff) == 6))
+        return true;
+    return error.databaseText().contains(QLatin1String("database is locked"));
+}
 
-    QString reason;
+// The process that holds an SQLite lock on the file, or 0 when the system does not say. SQLite
+// on Unix locks bytes from 0x40000000 on (the pending byte, the reserved byte and 510 shared
+// bytes) with POSIX advisory locks, and F_GETLK names the holder of a lock that conflicts with
+// a write lock over them. It never names the calling process itself; and closing the descriptor
+// drops every POSIX lock this process holds on the file, so this runs only while no connection
+// of ours has the file open.
+qint64 lockHolder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000;
+    lock.l_len = 512;
+    qint64 pid = 0;
+    if (::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
+        pid = lock.l_pid;
+    ::close(fd);
+    return pid;
+#else
+    Q_UNUSED(path);
+    return 0;
+#endif
+}
+
+QString journalOf(const QString &path)
+{
+    return path + QStringLiteral("-journal");
+}
+
+bool startsLikeSQLite(const QString &path)
+{
+    static const QByteArray magic("SQLite format 3\0", 16);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(magic.size()) == magic;
+}
+
+struct CheckResult
+{
+    QString reason; // why the file is not a usable database of this program; empty when it is
+    bool inUse = false;
+    bool emptied = false; // the journal rolled back a creation: the file is empty again
+};
+
+// Checks an existing file. The connection is writable so that SQLite can roll back a journal
+// that a writer killed in a transaction left beside the file (a read-only one cannot, and
+// would call a good file unreadable); apart from that rollback nothing is written, so a refused
+// file is left exactly as it was.
+CheckResult checkExisting(const QString &path, const QString &connection, int busyTimeoutMs)
+{
+    CheckResult result;
+    QString &reason = result.reason;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            reason = file.errorString();
+            return result;
+        }
+    }
+    // With a journal beside it, the file's first page may be one the journal puts back.
+    const bool journal = QFileInfo(journalOf(path)).size() > 0;
+    if (!journal && !startsLikeSQLite(path)) {
+        reason = QStringLiteral("it is not an SQLite database");
+        return result;
+    }
+    if (!QFileInfo(path).isWritable()) {
+        reason = QStringLiteral("it is read-only");
+        return result;
+    }
+
+    const auto failed = [&](const QSqlError &error, const QString &what) {
+        if (isBusy(error))
+            result.inUse = true;
+        else
+            reason = what.arg(reasonOf(error));
+    };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driverName, connection);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
-            reason = reasonOf(db.lastError());
+            failed(db.lastError(), QStringLiteral("%1"));
         } else {
             QSqlQuery check(db);
-            if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
-                reason = QStringLiteral("it is damaged (%1)").arg(reasonOf(check.lastError()));
+            // The first read: here SQLite rolls a hot journal back.
+            if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                failed(check.lastError(), QStringLiteral("it is not a usable SQLite database (%1)"));
+            } else if (QFileInfo(path).size() == 0) {
+                result.emptied = true;
+            } else if (journal && !startsLikeSQLite(path)) {
+                reason = QStringLiteral("it is not an SQLite database");
+            } else if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+                failed(check.lastError(), QStringLiteral("it is damaged (%1)"));
             } else if (!check.next() || check.value(0).toString() != QLatin1String("ok")) {
                 reason = QStringLiteral("it is damaged (%1)").arg(check.value(0).toString());
             }
             check.finish();
             for (const TableSchema &table : schemaTables()) {
-                if (!reason.isEmpty())
+                if (!reason.isEmpty() || result.inUse || result.emptied)
                     break;
                 QSqlQuery columns(db);
                 if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(ident(table.name)))) {
-                    reason = reasonOf(columns.lastError());
+                    failed(columns.lastError(), QStringLiteral("%1"));
                     break;
                 }
                 QSet<QString> names;
@@ -200,7 +405,7 @@ QString checkExisting(const QString &path, const QString &connection)
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    return reason;
+    return result;
 }
 
 // Writes the tables and the starter plan into a new file, all or nothing.
@@ -231,64 +436,21 @@ QString createNew(const QSqlDatabase &db)
 
 // ---------------------------------------------------------------------------------------------
 
-struct RecordSet::State
+void RecordSet::State::reload()
 {
-    enum class Pending { None, Add, Edit };
-
-    std::weak_ptr<detail::DbLink> link;
-    const TableSchema *table = nullptr;
-    std::vector<qint64> rows;
-    // -1 before the first record, rows.size() after the last. With `gap` set, pos is the place a
-    // record deleted through this set held: between rows[pos - 1] and rows[pos].
-    qsizetype pos = 0;
-    bool gap = false;
-    bool noMatch = false;
-    Pending pending = Pending::None;
-    qint64 editRow = -1;
-    std::vector<std::pair<const FieldSchema *, QVariant>> changes;
-
-    qsizetype size() const { return qsizetype(rows.size()); }
-    bool hasCurrent() const { return !gap && pos >= 0 && pos < size(); }
-    QString tableName() const { return QLatin1String(table->name); }
-
-    QSqlDatabase db() const
-    {
-        const std::shared_ptr<detail::DbLink> l = link.lock();
-        if (!l || !l->db.isOpen())
-            throw DbError(QStringLiteral("The database is closed."));
-        return l->db;
+    const qint64 current = hasCurrent() ? rows[size_t(pos)] : -1;
+    const QString what = QStringLiteral("Cannot read the table '%1' again").arg(tableName());
+    if (filterField) {
+        rows = matchingRows(db(), *table, *filterField, filterValue, what);
+    } else {
+        QSqlQuery query =
+            run(db(), QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(ident(table->name)), {}, what);
+        rows = rowids(query);
     }
-
-    qint64 currentRow() const
-    {
-        if (!hasCurrent())
-            throw DbError(QStringLiteral("There is no current record in the table '%1'.").arg(tableName()));
-        return rows[size_t(pos)];
-    }
-
-    void dropPending()
-    {
-        pending = Pending::None;
-        editRow = -1;
-        changes.clear();
-    }
-
-    void placeAt(qsizetype p)
-    {
-        dropPending();
-        gap = false;
-        pos = std::clamp<qsizetype>(p, -1, size());
-    }
-
-    const QVariant *changed(const FieldSchema *field) const
-    {
-        for (const auto &[f, v] : changes) {
-            if (f == field)
-                return &v;
-        }
-        return nullptr;
-    }
-};
+    noMatch = false;
+    const auto it = std::find(rows.begin(), rows.end(), current);
+    placeAt(it == rows.end() ? 0 : it - rows.begin());
+}
 
 RecordSet::RecordSet() = default;
 
@@ -531,33 +693,71 @@ QVariant RecordSet::field(const QString &name) const
 
 // ---------------------------------------------------------------------------------------------
 
-std::unique_ptr<Database> Database::open(const QString &filePath)
+std::unique_ptr<Database> Database::open(const QString &filePath, int busyTimeoutMs)
 {
+    const QString shown = QDir::toNativeSeparators(filePath);
     const auto refuse = [&](const QString &reason) {
-        return DbError(QStringLiteral("The database file %1 cannot be used: %2.")
-                           .arg(QDir::toNativeSeparators(filePath), reason));
+        return DbError(QStringLiteral("The database file %1 cannot be used: %2.").arg(shown, reason),
+                       DbError::Kind::Unusable);
+    };
+    const auto inUse = [&] {
+        const qint64 pid = lockHolder(filePath);
+        const QString holder = pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();
+        return DbError(QStringLiteral("The database file %1 is in use by another program%2: it was not opened "
+                                      "and has not been changed.")
+                           .arg(shown, holder),
+                       DbError::Kind::InUse, pid);
+    };
+    // What a creation cut short leaves: an empty file, perhaps with the journal of the creating
+    // transaction. Both go, and the database is made again.
+    const auto discardUnfinished = [&] {
+        QFile::remove(journalOf(filePath));
+        if (!QFile::remove(filePath))
+            throw refuse(QStringLiteral("it is empty and cannot be removed to be created again"));
     };
     if (!QSqlDatabase::isDriverAvailable(driverName))
         throw refuse(QStringLiteral("the SQLite driver of Qt SQL is not installed"));
 
     const QString connection = QStringLiteral("zt7db-%1").arg(++connectionCounter);
-    const bool existed = QFileInfo::exists(filePath) || QFileInfo(filePath).isSymLink();
+    bool existed = QFileInfo::exists(filePath) || QFileInfo(filePath).isSymLink();
     if (existed) {
-        const QString reason = checkExisting(filePath, connection + QStringLiteral("-check"));
-        if (!reason.isEmpty())
-            throw refuse(reason);
+        const QFileInfo info(filePath);
+        if (!info.isFile())
+            throw refuse(QStringLiteral("it is not a file"));
+        if (info.size() == 0) {
+            discardUnfinished();
+            existed = false;
+        }
+    } else {
+        QFile::remove(journalOf(filePath)); // a journal without its file belongs to nothing
+    }
+    if (existed) {
+        const CheckResult check = checkExisting(filePath, connection + QStringLiteral("-check"), busyTimeoutMs);
+        if (check.inUse)
+            throw inUse();
+        if (check.emptied) {
+            discardUnfinished();
+            existed = false;
+        } else if (!check.reason.isEmpty()) {
+            throw refuse(check.reason);
+        }
     }
 
     auto link = std::make_shared<detail::DbLink>();
     link->connection = connection;
     QString reason;
+    bool busy = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driverName, connection);
         db.setDatabaseName(filePath);
-        if (!db.open())
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        if (!db.open()) {
+            busy = isBusy(db.lastError());
             reason = reasonOf(db.lastError());
-        else if (!existed)
+        } else if (!existed) {
             reason = createNew(db);
+            busy = reason.contains(QLatin1String("database is locked"));
+        }
         if (reason.isEmpty())
             link->db = db;
         else
@@ -565,12 +765,13 @@ std::unique_ptr<Database> Database::open(const QString &filePath)
     }
     if (!reason.isEmpty()) {
         QSqlDatabase::removeDatabase(connection);
+        if (busy)
+            throw inUse();
         if (!existed) {
             // Leave no half-made database behind for the next start to trip over.
             QFile::remove(filePath);
-            QFile::remove(filePath + QStringLiteral("-journal"));
-            throw DbError(QStringLiteral("The database file %1 cannot be created: %2.")
-                              .arg(QDir::toNativeSeparators(filePath), reason));
+            QFile::remove(journalOf(filePath));
+            throw DbError(QStringLiteral("The database file %1 cannot be created: %2.").arg(shown, reason));
         }
         throw refuse(reason);
     }
@@ -596,6 +797,13 @@ QString Database::filePath() const
     return path_;
 }
 
+int Database::busyTimeoutMs() const
+{
+    QSqlQuery query = run(link_->db, QStringLiteral("PRAGMA busy_timeout"), {},
+                          QStringLiteral("Cannot read the busy time-out"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
 RecordSet Database::openTable(const QString &tableName)
 {
     const TableSchema &t = checkedTable(tableName);
@@ -606,6 +814,7 @@ RecordSet Database::openTable(const QString &tableName)
         run(state->db(), QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(ident(t.name)), {},
             QStringLiteral("Cannot open the table '%1'").arg(QLatin1String(t.name)));
     state->rows = rowids(query);
+    link_->enrol(state);
     return RecordSet(std::move(state));
 }
 
@@ -617,9 +826,59 @@ RecordSet Database::openFiltered(const QString &tableName, const QString &fieldN
     auto state = std::make_shared<RecordSet::State>();
     state->link = link_;
     state->table = &t;
+    state->filterField = &f;
+    state->filterValue = stored;
     state->rows = matchingRows(state->db(), t, f, stored,
                                QStringLiteral("Cannot open the table '%1'").arg(QLatin1String(t.name)));
+    link_->enrol(state);
     return RecordSet(std::move(state));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Each scope is an SQLite savepoint named after its depth: the outermost one begins the
+// transaction and its release commits it.
+Transaction::Transaction(Database &db) : link_(db.link_)
+{
+    detail::DbLink &l = *link_;
+    if (!l.db.isOpen())
+        throw DbError(QStringLiteral("The database is closed."));
+    level_ = int(l.scopes.size()) + 1;
+    run(l.db, QStringLiteral("SAVEPOINT zt7_scope_%1").arg(level_), {},
+        QStringLiteral("Cannot begin a transaction"));
+    l.beginScope();
+}
+
+void Transaction::commit()
+{
+    detail::DbLink &l = *link_;
+    if (done_ || int(l.scopes.size()) != level_)
+        throw DbError(QStringLiteral("This transaction is not the innermost open one."));
+    if (!l.db.isOpen())
+        throw DbError(QStringLiteral("The database is closed."));
+    run(l.db, QStringLiteral("RELEASE zt7_scope_%1").arg(level_), {},
+        QStringLiteral("Cannot write the changes to the database"));
+    l.scopes.pop_back();
+    done_ = true;
+}
+
+Transaction::~Transaction()
+{
+    detail::DbLink &l = *link_;
+    if (done_ || int(l.scopes.size()) != level_)
+        return;
+    if (l.db.isOpen()) {
+        QSqlQuery query(l.db);
+        // The outermost scope ends the whole transaction, also when SQLite has already rolled it
+        // back after a failed write; an inner one goes back to its savepoint and leaves it.
+        if (level_ == 1) {
+            query.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            query.exec(QStringLiteral("ROLLBACK TO zt7_scope_%1").arg(level_));
+            query.exec(QStringLiteral("RELEASE zt7_scope_%1").arg(level_));
+        }
+    }
+    l.restoreScope();
 }
 
 } // namespace zt7

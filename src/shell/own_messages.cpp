@@ -16,6 +16,17 @@ struct OwnMessage
 
 // Add new messages at the end of the part of the table that belongs to your window.
 constexpr OwnMessage table[] = {
+    // Start-up: the database file is held by another program (%1 the file, %2 its process id).
+    {"db_in_use_pid",
+     "The database file %1 is in use by another program (process %2). Close that program and "
+     "start again: the file has not been changed.",
+     "Il file database %1 e' in uso da un altro programma (processo %2). Chiudere quel programma e "
+     "riavviare: il file non e' stato modificato."},
+    {"db_in_use",
+     "The database file %1 is in use by another program. Close that program and start again: "
+     "the file has not been changed.",
+     "Il file database %1 e' in uso da un altro programma. Chiudere quel programma e riavviare: "
+     "il file non e' stato modificato."},
     // The Real Time window's measurement page.
     {"page_full",
      "The measurement page is full (32767 rows): new measurements are not shown on it. "

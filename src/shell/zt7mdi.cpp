@@ -6,6 +6,7 @@
 #include "shell/db_schema.h"
 #include "shell/dialogs.h"
 #include "shell/keyed_toolbar.h"
+#include "shell/own_messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -174,9 +175,16 @@ bool ZT7MDI::MDIForm_Load(AppContext &ctx, SerialPortService &seriale)
         ctx.asl_set = RecordSet();
         ctx.db = nullptr;
         db_.reset();
+        // A file held by another program is good: say so, so that no one deletes it.
+        const QString shown = QDir::toNativeSeparators(dbFile);
         QString text = e.message();
-        if (!text.contains(dbFile))
+        if (e.kind() == DbError::Kind::InUse) {
+            text = e.holderPid() > 0
+                       ? own_message("db_in_use_pid", ctx.language).arg(shown).arg(e.holderPid())
+                       : own_message("db_in_use", ctx.language).arg(shown);
+        } else if (!text.contains(dbFile)) {
             text = dbFile + QLatin1String(": ") + text;
+        }
         ctx.dialogs.messageBox(text, QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Stop);
         return false;
     }
