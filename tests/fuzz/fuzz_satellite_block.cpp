@@ -22,16 +22,16 @@ void check(const QString &master, const QString &header)
     if (!master.contains(header + QLatin1Char('\r') + *block) &&
         !master.contains(header + QLatin1String("\r\n") + *block))
         std::abort();
-    const QString end = QLatin1String(zt7::satellite_end_record);
-    for (const QString &line : block->split(u'\r')) {
-        const QString text = line.startsWith(u'\n') ? line.mid(1) : line;
-        if (text.startsWith(QLatin1String("S0")))
+    // Its lines, as the reader splits them (an LF right after a CR belongs to the line end): no
+    // other slot's header line, and the end record only as the last line.
+    const QStringList pieces = block->split(u'\r');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString line = i > 0 && pieces[i].startsWith(u'\n') ? pieces[i].mid(1) : pieces[i];
+        if (line.startsWith(QLatin1String("S0")))
+            std::abort();
+        if (i + 1 < pieces.size() && line == QLatin1String(zt7::satellite_end_record))
             std::abort();
     }
-    // The first end record after the header closes the block.
-    if (block->indexOf(QLatin1Char('\r') + end + QLatin1Char('\r')) >= 0 ||
-        block->indexOf(QLatin1Char('\n') + end + QLatin1Char('\r')) >= 0 || block->startsWith(end + QLatin1Char('\r')))
-        std::abort();
 }
 
 } // namespace
