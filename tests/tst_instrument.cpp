@@ -194,37 +194,84 @@ void tst_instrument::oscillator()
     QCOMPARE(clamp_oscillator(typed), box);
 }
 
-
 void tst_instrument::entryClamps_data()
 {
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("box");
-    QTest::newRow("rate 1000") << "rate" << "1000" << "01500";
-    QTest::newRow("rate 99999") << "rate" << "99999" << "45000";
-    QTest::newRow("rate 27500") << "rate" << "27500" << "27500";
-    QTest::newRow("rate 2000 five digits") << "rate" << "2000" << "02000";
-    QTest::newRow("rate abc") << "rate" << "abc" << "01500";
-    QTest::newRow("bandwidth 4") << "bandwidth" << "4" << "05";
-    QTest::newRow("bandwidth 40") << "bandwidth" << "40" << "36";
-    QTest::newRow("bandwidth 8") << "bandwidth" << "8" << "08";
-    QTest::newRow("bandwidth 8.5 rounds up") << "bandwidth" << "8.5" << "09";
-    QTest::newRow("bandwidth empty") << "bandwidth" << "" << "05";
+    QTest::newRow("rate 1000") << "rate"
+                               << "1000"
+                               << "01500";
+    QTest::newRow("rate 99999") << "rate"
+                                << "99999"
+                                << "45000";
+    QTest::newRow("rate 27500") << "rate"
+                                << "27500"
+                                << "27500";
+    QTest::newRow("rate 2000 five digits") << "rate"
+                                           << "2000"
+                                           << "02000";
+    QTest::newRow("rate abc") << "rate"
+                              << "abc"
+                              << "01500";
+    QTest::newRow("bandwidth 4") << "bandwidth"
+                                 << "4"
+                                 << "05";
+    QTest::newRow("bandwidth 40") << "bandwidth"
+                                  << "40"
+                                  << "36";
+    QTest::newRow("bandwidth 8") << "bandwidth"
+                                 << "8"
+                                 << "08";
+    QTest::newRow("bandwidth 8.5 rounds up") << "bandwidth"
+                                             << "8.5"
+                                             << "09";
+    QTest::newRow("bandwidth empty") << "bandwidth"
+                                     << ""
+                                     << "05";
     // A program's fields: the same ranges, their own writing.
-    QTest::newRow("program rate 50000") << "program rate" << "50000" << "45000";
-    QTest::newRow("program rate 100") << "program rate" << "100" << "1500";
-    QTest::newRow("program rate abc") << "program rate" << "abc" << "1500";
-    QTest::newRow("program rate kept as typed") << "program rate" << "2000.4" << "2000.4";
-    QTest::newRow("program bandwidth 0 on Enter") << "program bandwidth enter" << "0" << "01";
-    QTest::newRow("program bandwidth 0 on leaving") << "program bandwidth leave" << "0" << "36";
-    QTest::newRow("program bandwidth 41 on Enter") << "program bandwidth enter" << "41" << "40";
-    QTest::newRow("program bandwidth 41 on leaving") << "program bandwidth leave" << "41" << "36";
-    QTest::newRow("program bandwidth 5 on Enter") << "program bandwidth enter" << "5" << "05";
-    QTest::newRow("program bandwidth 5 on leaving") << "program bandwidth leave" << "5" << "05";
-    QTest::newRow("program bandwidth 40 on leaving") << "program bandwidth leave" << "40" << "40";
-    QTest::newRow("program bandwidth 12.6 rounded") << "program bandwidth enter" << "12.6" << "13";
-    QTest::newRow("program bandwidth 0.6 on Enter") << "program bandwidth enter" << "0.6" << "01";
-    QTest::newRow("program bandwidth 0.6 on leaving") << "program bandwidth leave" << "0.6" << "36";
+    QTest::newRow("program rate 50000") << "program rate"
+                                        << "50000"
+                                        << "45000";
+    QTest::newRow("program rate 100") << "program rate"
+                                      << "100"
+                                      << "1500";
+    QTest::newRow("program rate abc") << "program rate"
+                                      << "abc"
+                                      << "1500";
+    QTest::newRow("program rate kept as typed") << "program rate"
+                                                << "2000.4"
+                                                << "2000.4";
+    QTest::newRow("program bandwidth 0 on Enter") << "program bandwidth enter"
+                                                  << "0"
+                                                  << "01";
+    QTest::newRow("program bandwidth 0 on leaving") << "program bandwidth leave"
+                                                    << "0"
+                                                    << "36";
+    QTest::newRow("program bandwidth 41 on Enter") << "program bandwidth enter"
+                                                   << "41"
+                                                   << "40";
+    QTest::newRow("program bandwidth 41 on leaving") << "program bandwidth leave"
+                                                     << "41"
+                                                     << "36";
+    QTest::newRow("program bandwidth 5 on Enter") << "program bandwidth enter"
+                                                  << "5"
+                                                  << "05";
+    QTest::newRow("program bandwidth 5 on leaving") << "program bandwidth leave"
+                                                    << "5"
+                                                    << "05";
+    QTest::newRow("program bandwidth 40 on leaving") << "program bandwidth leave"
+                                                     << "40"
+                                                     << "40";
+    QTest::newRow("program bandwidth 12.6 rounded") << "program bandwidth enter"
+                                                    << "12.6"
+                                                    << "13";
+    QTest::newRow("program bandwidth 0.6 on Enter") << "program bandwidth enter"
+                                                    << "0.6"
+                                                    << "01";
+    QTest::newRow("program bandwidth 0.6 on leaving") << "program bandwidth leave"
+                                                      << "0.6"
+                                                      << "36";
 }
 
 void tst_instrument::entryClamps()
@@ -315,8 +362,7 @@ void tst_instrument::diseqcIndexes()
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("SW2 ON  V")))), QStringLiteral("DISEQC 08"));
     // The positioner block appears twice: two entries with the same text.
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("Po 1-V-l LO")))), QStringLiteral("DISEQC 37"));
-    QCOMPARE(diseqc_command(int(texts.lastIndexOf(QStringLiteral("Po 1-V-l LO")))),
-             QStringLiteral("DISEQC 53"));
+    QCOMPARE(diseqc_command(int(texts.lastIndexOf(QStringLiteral("Po 1-V-l LO")))), QStringLiteral("DISEQC 53"));
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("NONE")))), QStringLiteral("DISEQC 73"));
     QCOMPARE(diseqc_command(0), QStringLiteral("DISEQC 00"));
 }
@@ -428,8 +474,8 @@ void tst_instrument::commandTexts_data()
     QTest::newRow("logger table clear") << cmd::dataprogram_clear() << "DATAPROGRAM *";
     QTest::newRow("logger entry") << cmd::dataprogram(1, 1, 1) << "DATAPROGRAM 01 01 01";
     QTest::newRow("logger entry 12 34") << cmd::dataprogram(12, 34, 1) << "DATAPROGRAM 12 34 01";
-    QTest::newRow("logger disable")
-        << cmd::dataprogram_disable(QStringLiteral("03"), QStringLiteral("12")) << "DATAPROGRAM 03 12 00";
+    QTest::newRow("logger disable") << cmd::dataprogram_disable(QStringLiteral("03"), QStringLiteral("12"))
+                                    << "DATAPROGRAM 03 12 00";
     // logger download
     QTest::newRow("device") << cmd::device_0() << "DEVICE 0";
     QTest::newRow("whole log") << cmd::dataout() << "DATAOUT";
@@ -448,8 +494,7 @@ void tst_instrument::commandTexts_data()
         << cmd::aslname_learned(3, QStringLiteral(" ASTRA ")) << "ASLNAME 03  ASTRA ";
     QTest::newRow("name after save, slot 12")
         << cmd::aslname_saved(12, QStringLiteral("HOTBIRD")) << "ASLNAME 12 HOTBIRD";
-    QTest::newRow("name after save, slot 3")
-        << cmd::aslname_saved(3, QStringLiteral("HOTBIRD")) << "ASLNAME 3 HOTBIRD";
+    QTest::newRow("name after save, slot 3") << cmd::aslname_saved(3, QStringLiteral("HOTBIRD")) << "ASLNAME 3 HOTBIRD";
     // configuration
     QTest::newRow("logo") << cmd::logo(QStringLiteral("ACME TV")) << "LOGO ACME TV";
     QTest::newRow("logo query") << cmd::logo_query() << "LOGO?";
@@ -470,26 +515,74 @@ void tst_instrument::simulatorTakesEveryForm()
     // and then drop the link. Every form goes out once and the link stays up.
     Line line;
     QVERIFY2(line.started, qPrintable(line.sim.errorText()));
-    const QStringList commands = {
-        cmd::atten_query(), cmd::ver_query(), cmd::measure(), cmd::atten(6), cmd::atten_00(),
-        cmd::levanl_query(), cmd::levcna_query(), cmd::levcnd_query(), cmd::levdcp_query(), cmd::marker(true),
-        cmd::marker(false), cmd::berqpsk(), cmd::berqpsk_query(), cmd::freq_text(QStringLiteral("1000")),
-        cmd::freq_query(), cmd::freq_first_if(950), cmd::locosc_off(), cmd::locosc_select(0),
-        cmd::locosc_set(2, 9750), cmd::locosc_select(2), cmd::freq_with_oscillator(11778), cmd::locosc01_set(10600),
-        cmd::locosc01(), cmd::locosc_1a_set(10600), cmd::locosc_1a(), cmd::lnvolt(18), cmd::lnb(true),
-        cmd::lnb(false), cmd::tone22k(1), cmd::tone22k(0), cmd::symbrateqpsk_text(QStringLiteral("01500")),
-        cmd::symbrateqpsk(27500), cmd::symbrateqpsk_query(), cmd::chbw_text(QStringLiteral("08")), cmd::chbw(36),
-        cmd::unit(2), cmd::unit(0), cmd::unit_query(), diseqc_command(73), cmd::diseqcmot(0, {}, true),
-        cmd::diseqcmot(6, QStringLiteral("12"), true), cmd::diseqcmot(7, QStringLiteral("12"), true),
-        cmd::diseqcmot(8, QStringLiteral("05"), true), cmd::diseqcmot(9, QStringLiteral("05"), false),
-        cmd::diseqcmot(11, {}, true), cmd::program(7), cmd::store(), cmd::dataprogram_clear(),
-        cmd::dataprogram(1, 7, 1), cmd::dataprogram_query(),
-        cmd::dataprogram_disable(QStringLiteral("01"), QStringLiteral("07")), cmd::delete_all_programs(),
-        cmd::device_0(), cmd::datain(), cmd::dataout(), cmd::datalastout(), cmd::datadellast(), cmd::datadelall(),
-        cmd::aslname_query(), cmd::mastercopy_query(), cmd::asllearn(3),
-        cmd::aslname_learned(3, QStringLiteral("NEW SAT")), cmd::aslname_saved(12, QStringLiteral("OTHER")),
-        cmd::asldel(3), cmd::logo(QStringLiteral("ACME TV")), cmd::logo_query(), cmd::time_query(),
-        cmd::date_query()};
+    const QStringList commands = {cmd::atten_query(),
+                                  cmd::ver_query(),
+                                  cmd::measure(),
+                                  cmd::atten(6),
+                                  cmd::atten_00(),
+                                  cmd::levanl_query(),
+                                  cmd::levcna_query(),
+                                  cmd::levcnd_query(),
+                                  cmd::levdcp_query(),
+                                  cmd::marker(true),
+                                  cmd::marker(false),
+                                  cmd::berqpsk(),
+                                  cmd::berqpsk_query(),
+                                  cmd::freq_text(QStringLiteral("1000")),
+                                  cmd::freq_query(),
+                                  cmd::freq_first_if(950),
+                                  cmd::locosc_off(),
+                                  cmd::locosc_select(0),
+                                  cmd::locosc_set(2, 9750),
+                                  cmd::locosc_select(2),
+                                  cmd::freq_with_oscillator(11778),
+                                  cmd::locosc01_set(10600),
+                                  cmd::locosc01(),
+                                  cmd::locosc_1a_set(10600),
+                                  cmd::locosc_1a(),
+                                  cmd::lnvolt(18),
+                                  cmd::lnb(true),
+                                  cmd::lnb(false),
+                                  cmd::tone22k(1),
+                                  cmd::tone22k(0),
+                                  cmd::symbrateqpsk_text(QStringLiteral("01500")),
+                                  cmd::symbrateqpsk(27500),
+                                  cmd::symbrateqpsk_query(),
+                                  cmd::chbw_text(QStringLiteral("08")),
+                                  cmd::chbw(36),
+                                  cmd::unit(2),
+                                  cmd::unit(0),
+                                  cmd::unit_query(),
+                                  diseqc_command(73),
+                                  cmd::diseqcmot(0, {}, true),
+                                  cmd::diseqcmot(6, QStringLiteral("12"), true),
+                                  cmd::diseqcmot(7, QStringLiteral("12"), true),
+                                  cmd::diseqcmot(8, QStringLiteral("05"), true),
+                                  cmd::diseqcmot(9, QStringLiteral("05"), false),
+                                  cmd::diseqcmot(11, {}, true),
+                                  cmd::program(7),
+                                  cmd::store(),
+                                  cmd::dataprogram_clear(),
+                                  cmd::dataprogram(1, 7, 1),
+                                  cmd::dataprogram_query(),
+                                  cmd::dataprogram_disable(QStringLiteral("01"), QStringLiteral("07")),
+                                  cmd::delete_all_programs(),
+                                  cmd::device_0(),
+                                  cmd::datain(),
+                                  cmd::dataout(),
+                                  cmd::datalastout(),
+                                  cmd::datadellast(),
+                                  cmd::datadelall(),
+                                  cmd::aslname_query(),
+                                  cmd::mastercopy_query(),
+                                  cmd::asllearn(3),
+                                  cmd::aslname_learned(3, QStringLiteral("NEW SAT")),
+                                  cmd::aslname_saved(12, QStringLiteral("OTHER")),
+                                  cmd::asldel(3),
+                                  cmd::logo(QStringLiteral("ACME TV")),
+                                  cmd::logo_query(),
+                                  cmd::time_query(),
+                                  cmd::date_query()};
     for (const QString &command : commands) {
         line.ask(command);
         QVERIFY2(line.link.port_connected && line.link.last_exchange_done(), qPrintable(command));
@@ -529,19 +622,20 @@ void tst_instrument::satelliteNames_data()
     QString twenty;
     QStringList twentyNames;
     for (int slot = 0; slot < 20; ++slot) {
-        twenty += QStringLiteral("%1\t%2%3").arg(slot, 2, 10, QLatin1Char('0'))
+        twenty += QStringLiteral("%1\t%2%3")
+                      .arg(slot, 2, 10, QLatin1Char('0'))
                       .arg(slot == 18 ? QStringLiteral("AB") : QStringLiteral("**********"))
                       .arg(slot < 19 ? QStringLiteral("\r") : QString());
     }
     QTest::newRow("20 lines, a short 19th name")
         << twenty
-        << QStringList{"**********", "**********", "**********", "**********", "**********", "**********",
-                       "**********", "**********", "**********", "**********", "**********", "**********",
-                       "**********", "**********", "**********", "**********", "**********", "**********",
-                       "AB",         "**********"};
+        << QStringList{"**********", "**********", "**********", "**********", "**********", "**********", "**********",
+                       "**********", "**********", "**********", "**********", "**********", "**********", "**********",
+                       "**********", "**********", "**********", "**********", "AB",         "**********"};
     QTest::newRow("blanks trimmed") << "00\t  ASTRA 19E  \r01\tHOTBIRD13E" << QStringList{"ASTRA 19E", "HOTBIRD13E"};
     QTest::newRow("empty") << "" << QStringList{};
-    QTest::newRow("a line without TAB taken whole") << "00\tASTRA\r  THOR  \r02\tX" << QStringList{"ASTRA", "THOR", "X"};
+    QTest::newRow("a line without TAB taken whole")
+        << "00\tASTRA\r  THOR  \r02\tX" << QStringList{"ASTRA", "THOR", "X"};
     QTest::newRow("only the first TAB") << "00\tA\tB" << QStringList{"A\tB"};
     QTest::newRow("CR LF line ends") << "00\tASTRA\r\n01\tTHOR\r\n" << QStringList{"ASTRA", "THOR"};
     // More than 20 lines: the 20th name is the rest of the answer.
@@ -583,9 +677,8 @@ void tst_instrument::satelliteBlock_data()
     QTest::newRow("header as the last line") << kEmptyBlock + "\r" + kHeader1 << kHeader1 << false << QString();
     QTest::newRow("header only as a whole line")
         << "X" + kHeader1 + "\r" + shortBlock << kHeader1 << false << QString();
-    QTest::newRow("CR LF line ends kept inside")
-        << kHeader1 + "\r\nS10D00302A2A2A2A2A2A2A2A2A2A1E\r\nS9030000FC\r\n" << kHeader1 << true
-        << "S10D00302A2A2A2A2A2A2A2A2A2A1E\r\nS9030000FC";
+    QTest::newRow("CR LF line ends kept inside") << kHeader1 + "\r\nS10D00302A2A2A2A2A2A2A2A2A2A1E\r\nS9030000FC\r\n"
+                                                 << kHeader1 << true << "S10D00302A2A2A2A2A2A2A2A2A2A1E\r\nS9030000FC";
     QTest::newRow("no header asked") << master << QString() << false << QString();
 }
 
@@ -605,12 +698,18 @@ void tst_instrument::clockText_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("time") << "12:34:56" << "12 34 56";
-    QTest::newRow("date") << "18/12/24" << "18 12 24";
-    QTest::newRow("five characters") << "12:34" << "12 34";
-    QTest::newRow("two characters") << "12" << "12";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("longer answer") << "12:34:56 PM" << "12 34 56 PM";
+    QTest::newRow("time") << "12:34:56"
+                          << "12 34 56";
+    QTest::newRow("date") << "18/12/24"
+                          << "18 12 24";
+    QTest::newRow("five characters") << "12:34"
+                                     << "12 34";
+    QTest::newRow("two characters") << "12"
+                                    << "12";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("longer answer") << "12:34:56 PM"
+                                   << "12 34 56 PM";
 }
 
 void tst_instrument::clockText()
@@ -630,12 +729,11 @@ void tst_instrument::readersOnTheSimulatorsAnswers()
     line.ask(cmd::dataprogram(3, 12, 1));
     line.ask(cmd::dataprogram(4, 15, 0));
     line.ask(cmd::dataprogram(1, 1, 1));
-    QCOMPARE(entryTexts(active_logger_entries(line.ask(cmd::dataprogram_query()))),
-             (QStringList{"01/01", "03/12"}));
+    QCOMPARE(entryTexts(active_logger_entries(line.ask(cmd::dataprogram_query()))), (QStringList{"01/01", "03/12"}));
 
     // The satellite names: the preloaded satellites, then empty slots up to the 20th.
-    QStringList names = {"ASTRA 19E", "HOTBIRD13E", "ASTRA 28E", "EUTELSAT5W",
-                         "HISPASAT30", "TURKSAT42E", "THOR 1W", "ASTRA 23E"};
+    QStringList names = {"ASTRA 19E",  "HOTBIRD13E", "ASTRA 28E", "EUTELSAT5W",
+                         "HISPASAT30", "TURKSAT42E", "THOR 1W",   "ASTRA 23E"};
     while (names.size() < 20)
         names << QStringLiteral("**********");
     QCOMPARE(satellite_names(line.ask(cmd::aslname_query())), names);

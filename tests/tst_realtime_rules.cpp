@@ -19,13 +19,20 @@ void tst_realtime_rules::positionBox_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("box");
-    QTest::newRow("position 0") << "0" << "01";
-    QTest::newRow("position 150") << "150" << "99";
-    QTest::newRow("position 4.6") << "4.6" << "05";
-    QTest::newRow("position abc") << "abc" << "01";
-    QTest::newRow("position 12") << "12" << "12";
-    QTest::newRow("position 99.4") << "99.4" << "99";
-    QTest::newRow("position -5") << "-5" << "01";
+    QTest::newRow("position 0") << "0"
+                                << "01";
+    QTest::newRow("position 150") << "150"
+                                  << "99";
+    QTest::newRow("position 4.6") << "4.6"
+                                  << "05";
+    QTest::newRow("position abc") << "abc"
+                                  << "01";
+    QTest::newRow("position 12") << "12"
+                                 << "12";
+    QTest::newRow("position 99.4") << "99.4"
+                                   << "99";
+    QTest::newRow("position -5") << "-5"
+                                 << "01";
 }
 
 void tst_realtime_rules::positionBox()

@@ -6,10 +6,7 @@ namespace zt7::cmd {
 
 namespace {
 
-QString pattern(double value, const char *form)
-{
-    return format_pattern(value, QString::fromLatin1(form));
-}
+QString pattern(double value, const char *form) { return format_pattern(value, QString::fromLatin1(form)); }
 
 } // namespace
 
@@ -33,10 +30,7 @@ QString freq_first_if(double mhz) { return QStringLiteral("FREQ") + pattern(mhz,
 QString freq_with_oscillator(double mhz) { return QStringLiteral("FREQ") + pattern(mhz, " 00000"); }
 QString locosc_off() { return QStringLiteral("LOCOSC") + QStringLiteral(" 00"); }
 QString locosc_select(int oscillator) { return QStringLiteral("LOCOSC") + pattern(oscillator, " 0"); }
-QString locosc_set(int oscillator, double mhz)
-{
-    return locosc_select(oscillator) + pattern(mhz, " 00000");
-}
+QString locosc_set(int oscillator, double mhz) { return locosc_select(oscillator) + pattern(mhz, " 00000"); }
 QString locosc01() { return QStringLiteral("LOCOSC") + QStringLiteral("01"); }
 QString locosc01_set(double mhz) { return locosc01() + pattern(mhz, "00000"); }
 QString locosc_1a() { return QStringLiteral("LOCOSC") + QStringLiteral(" 1 A"); }
@@ -44,10 +38,7 @@ QString locosc_1a_set(double mhz) { return locosc_1a() + pattern(mhz, " 00000");
 QString lnb(bool on) { return QStringLiteral("LNB") + (on ? QStringLiteral(" 01") : QStringLiteral(" 00")); }
 QString lnvolt(int volts) { return QStringLiteral("LNVOLT") + pattern(volts, " 00"); }
 QString tone22k(int state) { return QStringLiteral("TONE22K") + pattern(state, " 00"); }
-QString symbrateqpsk_text(const QString &text)
-{
-    return QStringLiteral("SYMBRATEQPSK") + QStringLiteral(" ") + text;
-}
+QString symbrateqpsk_text(const QString &text) { return QStringLiteral("SYMBRATEQPSK") + QStringLiteral(" ") + text; }
 QString symbrateqpsk(double rate) { return QStringLiteral("SYMBRATEQPSK") + pattern(rate, " 00000"); }
 QString symbrateqpsk_query() { return QStringLiteral("SYMBRATEQPSK") + QStringLiteral("?"); }
 QString chbw_text(const QString &text) { return QStringLiteral("CHBW") + QStringLiteral(" ") + text; }
@@ -96,7 +87,10 @@ QString aslname_query() { return QStringLiteral("ASLNAME") + QStringLiteral("?")
 QString mastercopy_query() { return QStringLiteral("MASTERCOPY 6?"); }
 QString asldel(int slot) { return QStringLiteral("ASLDEL") + pattern(slot, " 0"); }
 QString asllearn(int slot) { return QStringLiteral("ASLLEARN") + pattern(slot, " 00"); }
-QString aslname_learned(int slot, const QString &name) { return QStringLiteral("ASLNAME") + pattern(slot, " 00 ") + name; }
+QString aslname_learned(int slot, const QString &name)
+{
+    return QStringLiteral("ASLNAME") + pattern(slot, " 00 ") + name;
+}
 QString aslname_saved(int slot, const QString &name) { return QStringLiteral("ASLNAME") + pattern(slot, " 0 ") + name; }
 
 QString logo(const QString &text) { return QStringLiteral("LOGO") + QStringLiteral(" ") + text; }
