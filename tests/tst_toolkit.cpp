@@ -4,6 +4,7 @@
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/qt_dialogs.h"
+#include "shell/qt_printer.h"
 #include "shell/text_files.h"
 #include "shell/twips.h"
 
@@ -77,6 +78,8 @@ private slots:
     void fileDialogModes_data();
     void fileDialogModes();
     void plainLabels();
+    void printedColumnsLineUp_data();
+    void printedColumnsLineUp();
 
     void textLines_data();
     void textLines();
@@ -734,6 +737,30 @@ void TstToolkit::plainLabels()
     auto *own = new QLabel(QStringLiteral("<i>x</i>"), &parent);
     setPlainTextLabels(&parent);
     QCOMPARE(own->textFormat(), Qt::PlainText);
+}
+
+void TstToolkit::printedColumnsLineUp_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("printed");
+
+    // The page as createdoc sends it: a TAB, then the cells joined by TAB. Dates and times are
+    // eight characters wide, the widest cell here: the stop is ten characters.
+    QTest::newRow("measurement page")
+        << QStringList{"", "\tDATE\tTIME\tFR", "\t01/02/24\t10:11:12\t1450.0"}
+        << QStringList{"", "          DATE      TIME      FR",
+                       "          01/02/24  10:11:12  1450.0"};
+    QTest::newRow("short cells: every eight") << QStringList{"\ta\tb"} << QStringList{"        a       b"};
+    QTest::newRow("a long cell widens every column")
+        << QStringList{"x\tMER", "11778.3000\t9.5"}
+        << QStringList{"x           MER", "11778.3000  9.5"};
+    QTest::newRow("lines without TAB stay") << QStringList{"LISTING 1", ""} << QStringList{"LISTING 1", ""};
+}
+
+void TstToolkit::printedColumnsLineUp()
+{
+    QFETCH(QStringList, lines);
+    QTEST(expandTabStops(lines), "printed");
 }
 
 void TstToolkit::textLines_data()

@@ -28,6 +28,9 @@ constexpr OwnMessage table[] = {
      "The rows before it are shown.",
      "Il file di log non e' stato caricato per intero: la riga %1 ha piu' di 11 campi. "
      "Sono mostrate le righe precedenti."},
+    // The Real Time window opened without the plan database.
+    {"no_plan_database", "The plan database is not open: plans cannot be shown or measured.",
+     "Il database dei piani non e' aperto: i piani non possono essere mostrati ne' misurati."},
     {"log_rest_not_loaded",
      "The log file holds more rows than the measurement page (32767 rows): only the first %1 "
      "were loaded, the rest was not. New measurements are still appended to the file.",
