@@ -39,6 +39,8 @@ private slots:
     void rows_and_log_lines();
     void row_status_data();
     void row_status();
+    void cell_texts_data();
+    void cell_texts();
     void log_rows_split();
     void log_rows_stop_at_malformed_line();
     void page_counts_rows_as_the_grid();
@@ -279,6 +281,38 @@ void tst_measure_rules::row_status()
     QTEST(zt7::row_status(anyAlarm, raised), "status");
 }
 
+void tst_measure_rules::cell_texts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+
+    const QString x253(253, QLatin1Char('x'));
+    QTest::newRow("plain") << "52.3" << "52.3";
+    QTest::newRow("CR LF inside") << "52.3\r\n" << "52.3  ";
+    QTest::newRow("TAB inside") << "5\t2" << "5 2";
+    QTest::newRow("markup stays text") << "<b>FAIL</b>" << "<b>FAIL</b>";
+    QTest::newRow("256 characters: kept") << QString(x253 + "abc") << QString(x253 + "abc");
+    QTest::newRow("257 characters: cut") << QString(x253 + "abcd") << QString(x253 + "...");
+    QTest::newRow("cut, then blanks") << QString("\t" + x253 + "\r\n\t") << QString(" " + x253.left(252) + "...");
+}
+
+void tst_measure_rules::cell_texts()
+{
+    QFETCH(QString, text);
+    QTEST(cell_text(text), "cell");
+
+    // The page stores each reading as its cell shows it: TAB, CR and LF never split a log line.
+    PassTexts texts;
+    texts.channelPower = text;
+    const QStringList row = measurement_row(3, QStringLiteral("01/02/24"), QStringLiteral("10:11:12"), texts,
+                                            QString());
+    const QString line = log_line(row, QStringLiteral("\t"));
+    QCOMPARE(line.count(QLatin1Char('\t')), 10);
+    QCOMPARE(line.count(QLatin1Char('\r')), 1);
+    QCOMPARE(line.count(QLatin1Char('\n')), 1);
+    QVERIFY(row[4].size() <= 256);
+}
+
 void tst_measure_rules::log_rows_split()
 {
     bool complete = false;
@@ -290,6 +324,10 @@ void tst_measure_rules::log_rows_split()
     QCOMPARE(rows[0], QStringList({"a", "b", "", "c", "", "", "", "", "", "", ""}));
     QCOMPARE(rows[1], QStringList(11)); // an empty line is an empty row
     QCOMPARE(rows[2].last(), QStringLiteral("11"));
+
+    // A field of a megabyte is cut as a reading would be.
+    const QVector<QStringList> big = log_rows({QString(1 << 20, QLatin1Char('9'))});
+    QCOMPARE(big[0][0], QString(253, QLatin1Char('9')) + QStringLiteral("..."));
 }
 
 void tst_measure_rules::log_rows_stop_at_malformed_line()

@@ -164,7 +164,10 @@ private slots:
     void programBrowsing();
     void planBrowsing();
     void loadingProgramSendsNoTuning();
+    void oscillatorOfProgram_data();
+    void oscillatorOfProgram();
     void unreadableFieldStopsLoading();
+    void windowWithoutDatabase();
     void groupAndSingleModes();
     void emptyPlans_data();
     void emptyPlans();
@@ -409,6 +412,70 @@ void tst_realtime_acq::loadingProgramSendsNoTuning()
                                 QStringLiteral("TONE22K 01")})
         QVERIFY2(sent.filter(QRegularExpression(u'^' + word)).isEmpty(), qPrintable(sent.join(u',')));
     QVERIFY(sent.contains(QStringLiteral("FREQ?")));
+}
+
+void tst_realtime_acq::oscillatorOfProgram_data()
+{
+    QTest::addColumn<int>("oscillator"); // loc_osc0 of the program
+    QTest::addColumn<QString>("shown");  // ol_freq after loading it
+
+    QTest::newRow("first") << 0 << "10600";
+    QTest::newRow("second") << 1 << "9750";
+    QTest::newRow("third") << 2 << "11300";
+    QTest::newRow("fourth") << 3 << "10750";
+    QTest::newRow("none of them: unchanged") << 4 << "5150";
+}
+
+void tst_realtime_acq::oscillatorOfProgram()
+{
+    QFETCH(int, oscillator);
+    AcqContext c;
+    c.addPlan(QStringLiteral("OSC"),
+              {{QStringLiteral("11900"), 1, {{QStringLiteral("loc_osc"), false},
+                                             {QStringLiteral("loc_osc0"), oscillator}}}},
+              true,
+              {{QStringLiteral("loc_osc1"), 10600.0},
+               {QStringLiteral("loc_osc2"), 9750.0},
+               {QStringLiteral("loc_osc3"), 11300.0},
+               {QStringLiteral("loc_osc4"), 10750.0}});
+    QVERIFY2(c.open(), qPrintable(c.error()));
+    c.window->ol_freq->setText(QStringLiteral("5150"));
+    c.press(QStringLiteral("group"));
+    QCOMPARE(c.window->fsat->text(), QStringLiteral("11900"));
+    QTEST(c.window->ol_freq->text(), "shown");
+}
+
+void tst_realtime_acq::windowWithoutDatabase()
+{
+    // A start-up that found no usable database: the window opens, the plan keys say why they do
+    // nothing, single acquisitions still measure and the link stays up.
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    f.app.db = nullptr;
+    f.app.plans = PlanSets{};
+    realtime &w = f.open();
+    for (CheckBox *box : w.meas_stated)
+        box->setValue(0);
+    w.meas_statea[0]->setValue(1);
+    f.dialogs.queueMessage(MsgResult::Ok);
+    w.barracomandi_ButtonClick(QStringLiteral("group"));
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].text,
+             QStringLiteral("The plan database is not open: plans cannot be shown or measured."));
+    for (const char *key : {"next", "previous", "next_prog", "previous_prog", "multiple_acq"}) {
+        f.dialogs.queueMessage(MsgResult::Ok);
+        w.barracomandi_ButtonClick(QString::fromLatin1(key));
+    }
+    QCOMPARE(f.dialogs.messages().size(), 6);
+    QVERIFY(!w.Timer2->isActive());
+    QVERIFY(f.link.port_connected);
+    w.barracomandi_ButtonClick(QStringLiteral("single"));
+    f.mark();
+    w.barracomandi_ButtonClick(QStringLiteral("single_acq"));
+    QVERIFY(f.sent().contains(QStringLiteral("LEVANL?")));
+    QCOMPARE(w.page().pageRows(), 3);
+    QVERIFY(f.link.port_connected);
+    QVERIFY2(!f.dialogs.unexpected(), qPrintable(f.dialogs.unexpectedText()));
 }
 
 void tst_realtime_acq::unreadableFieldStopsLoading()

@@ -90,6 +90,8 @@ private slots:
     void pass_sends_the_ticked_readings_data();
     void pass_sends_the_ticked_readings();
     void pass_shows_readings_and_alarms();
+    void each_alarm_drives_its_own_lamp_data();
+    void each_alarm_drives_its_own_lamp();
     void nothing_ticked_or_link_down_sends_nothing_data();
     void nothing_ticked_or_link_down_sends_nothing();
     void missing_reply_key_ends_the_pass();
@@ -219,19 +221,65 @@ void tst_realtime_measure::pass_shows_readings_and_alarms()
     rig.w->alarm_stated[3]->setValue(1);
     rig.w->mer_maxd->setText(QStringLiteral("5")); // the carrier's MER is above: alarm
     rig.w->measure();
-    rig.link.cmd_text = QStringLiteral("BERQPSK?");
-    rig.link.send_command();
-    const QString reply = rig.link.reply_text;
-    QCOMPARE(rig.w->bercomune->text(), delete_cr(QStringLiteral("CHBER :"), reply));
-    QCOMPARE(rig.w->pvbercomune->text(), delete_cr(QStringLiteral("PvBER :"), reply));
-    QCOMPARE(rig.w->cfcomune->text(), delete_cr(QStringLiteral("CFO   :"), reply));
-    QCOMPARE(rig.w->mercomune->text(), delete_cr(QStringLiteral("MER   :"), reply));
-    QVERIFY(rig.w->bercomune->text().contains(QLatin1Char('E'))); // a locked carrier's BER, e.g. 1.0E-04
+    // The simulated carrier at 1450 MHz, written out as the instrument answers it.
+    QCOMPARE(rig.w->bercomune->text(), QStringLiteral("1.0E-04"));
+    QCOMPARE(rig.w->pvbercomune->text(), QStringLiteral("1.6E-07"));
+    QCOMPARE(rig.w->cfcomune->text(), QStringLiteral("0.0"));
+    QCOMPARE(rig.w->mercomune->text(), QStringLiteral("11.5"));
     QCOMPARE(rig.w->alarm_light[2]->colour(), lamp_colour::green);
     QCOMPARE(rig.w->alarm_light[3]->colour(), lamp_colour::red);
     QCOMPARE(rig.w->alarm_light[0]->colour(), lamp_colour::grey);
     QVERIFY(!rig.w->dcplev->text().trimmed().isEmpty());
     QVERIFY(rig.w->alarm_raised);
+}
+
+void tst_realtime_measure::each_alarm_drives_its_own_lamp_data()
+{
+    QTest::addColumn<bool>("digital");
+    QTest::addColumn<int>("measurement"); // meas_statea / meas_stated index
+    QTest::addColumn<int>("alarm");       // alarm_statea / alarm_stated index
+    QTest::addColumn<QString>("maxField");
+    QTest::addColumn<int>("lamp");        // the alarm_light that must turn red
+
+    QTest::newRow("analog level") << false << 0 << 0 << "lev_maxa" << 4;
+    QTest::newRow("analog C/N") << false << 1 << 1 << "cn_maxa" << 5;
+    QTest::newRow("channel power") << true << 0 << 0 << "lev_maxd" << 0;
+    QTest::newRow("digital C/N") << true << 1 << 1 << "cn_maxd" << 1;
+    QTest::newRow("channel BER") << true << 3 << 2 << "chber_maxd" << 2;
+    QTest::newRow("MER") << true << 6 << 3 << "mer_maxd" << 3;
+}
+
+void tst_realtime_measure::each_alarm_drives_its_own_lamp()
+{
+    QFETCH(bool, digital);
+    QFETCH(int, measurement);
+    QFETCH(int, alarm);
+    QFETCH(QString, maxField);
+    QFETCH(int, lamp);
+
+    SimRig rig;
+    QVERIFY2(rig.open(), qPrintable(rig.error()));
+    rig.tuneCarrier(digital);
+    for (CheckBox *box : rig.w->meas_statea)
+        box->setValue(0);
+    for (CheckBox *box : rig.w->meas_stated)
+        box->setValue(0);
+    (digital ? rig.w->meas_stated[size_t(measurement)] : rig.w->meas_statea[size_t(measurement)])->setValue(1);
+    (digital ? rig.w->alarm_stated[size_t(alarm)] : rig.w->alarm_statea[size_t(alarm)])->setValue(1);
+    // A max of 0 (1E-99 for the BER) trips whatever the carrier gives; min stays below it.
+    const std::map<QString, TextBox *> maxima{{"lev_maxa", rig.w->lev_maxa},   {"cn_maxa", rig.w->cn_maxa},
+                                              {"lev_maxd", rig.w->lev_maxd},   {"cn_maxd", rig.w->cn_maxd},
+                                              {"chber_maxd", rig.w->chber_maxd}, {"mer_maxd", rig.w->mer_maxd}};
+    TextBox *max = maxima.at(maxField);
+    max->setText(maxField == QLatin1String("chber_maxd") ? QStringLiteral("1E-99") : QStringLiteral("0"));
+    if (maxField == QLatin1String("chber_maxd"))
+        rig.w->chber_mind->setText(QStringLiteral("1E-999"));
+    else if (maxField == QLatin1String("mer_maxd"))
+        rig.w->mer_mind->setText(QStringLiteral("-99"));
+    rig.w->measure();
+    QVERIFY(rig.w->alarm_raised);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(rig.w->alarm_light[size_t(i)]->colour(), i == lamp ? lamp_colour::red : lamp_colour::grey);
 }
 
 void tst_realtime_measure::nothing_ticked_or_link_down_sends_nothing_data()

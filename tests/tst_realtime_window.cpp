@@ -276,7 +276,7 @@ void tst_realtime_window::tuning_data()
                               << "dBm 2";
     QTest::newRow("noise frequency sends nothing")
         << loOscillator << Action([](realtime &w) { typeAndEnter(w.noise_freq, QStringLiteral("0")); })
-        << QStringList() << Reading([](realtime &w) { return w.noise_freq->text(); }) << "11520";
+        << QStringList() << Reading([](realtime &w) { return w.noise_freq->text(); }) << "12750";
     // The tone goes off twice: once by the set-up itself, once through the 22 kHz list, which is
     // not being loaded now.
     QTest::newRow("digital mode") << none << Action([](realtime &w) { w.digitalmode(); })

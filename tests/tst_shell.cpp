@@ -242,6 +242,7 @@ void TstShell::startUp()
 
     QCOMPARE(rig.frame.windowTitle(), QStringLiteral("QEV ZT7_03 REMOTE CONTROL"));
     QCOMPARE(rig.frame.port_state->text(), QString());
+    QCOMPARE(rig.frame.port_state->textFormat(), Qt::PlainText); // it names the device in use
     QCOMPARE(rig.frame.portStateColour(), red);
     QCOMPARE(rig.frame.pbar1->value(), 0);
     QVERIFY(rig.frame.cmditaliano->isChecked());

@@ -4,16 +4,24 @@
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/qt_dialogs.h"
+#include "shell/qt_printer.h"
+#include "shell/text_files.h"
 #include "shell/twips.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QLabel>
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace zt7;
 
@@ -65,6 +73,19 @@ private slots:
     void messageBoxAnswers();
     void inputBoxAnswers_data();
     void inputBoxAnswers();
+
+    void dialogsShowPlainText();
+    void fileDialogModes_data();
+    void fileDialogModes();
+    void plainLabels();
+    void printedColumnsLineUp_data();
+    void printedColumnsLineUp();
+
+    void textLines_data();
+    void textLines();
+    void readOnlyTheLinesAsked();
+    void appendIsWholeOrNothing();
+    void saveAndOverwrite();
 };
 
 void TstToolkit::keyHookOnTextBox_data()
@@ -612,6 +633,258 @@ void TstToolkit::inputBoxAnswers()
     QCOMPARE(proposed, QStringLiteral("ASTRA"));
     QCOMPARE(seenTitle, shownTitle);
     QCOMPARE(answer, result);
+}
+
+void TstToolkit::dialogsShowPlainText()
+{
+    // What a box says may quote the instrument: markup in it is shown as typed, never rendered
+    // (an <img> would load its file, and /dev/zero never ends).
+    QtDialogs dialogs;
+    int format = -1;
+    QString shown;
+    answerNextDialog<QMessageBox>([&](QMessageBox *box) {
+        format = int(box->textFormat());
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    dialogs.messageBox(QStringLiteral("<img src=\"/dev/zero\">"), QStringLiteral("Error"));
+    QCOMPARE(format, int(Qt::PlainText));
+    QCOMPARE(shown, QStringLiteral("<img src=\"/dev/zero\">"));
+
+    QList<int> formats;
+    QString proposed;
+    answerNextDialog<QInputDialog>([&](QInputDialog *box) {
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            formats << int(label->textFormat());
+        proposed = box->textValue();
+        box->accept();
+    });
+    const QString typed = dialogs.inputBox(QStringLiteral("<b>FAIL</b>"), QStringLiteral("Plan"),
+                                           QStringLiteral("<img src=\"/dev/zero\">"));
+    QVERIFY(!formats.isEmpty());
+    QCOMPARE(formats, QList<int>(formats.size(), int(Qt::PlainText)));
+    QCOMPARE(proposed, QStringLiteral("<img src=\"/dev/zero\">"));
+    QCOMPARE(typed, QStringLiteral("<img src=\"/dev/zero\">"));
+}
+
+void TstToolkit::fileDialogModes_data()
+{
+    QTest::addColumn<FileDialogKind>("kind");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("acceptMode");
+
+    const int open = QFileDialog::AcceptOpen, save = QFileDialog::AcceptSave;
+    QTest::newRow("open, existing file") << FileDialogKind::Open << true << true << int(QFileDialog::ExistingFile)
+                                         << open;
+    QTest::newRow("open, new name refused") << FileDialogKind::Open << false << false
+                                            << int(QFileDialog::ExistingFile) << open;
+    QTest::newRow("log: new name taken") << FileDialogKind::OpenOrNew << false << true << int(QFileDialog::AnyFile)
+                                         << open;
+    QTest::newRow("log: existing file taken, no question")
+        << FileDialogKind::OpenOrNew << true << true << int(QFileDialog::AnyFile) << open;
+    QTest::newRow("save, new name") << FileDialogKind::Save << false << true << int(QFileDialog::AnyFile) << save;
+}
+
+void TstToolkit::fileDialogModes()
+{
+    QFETCH(FileDialogKind, kind);
+    QFETCH(bool, existing);
+    QFETCH(bool, accepted);
+    QFETCH(int, fileMode);
+    QFETCH(int, acceptMode);
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("run.log"));
+    if (existing)
+        QVERIFY(overwrite_text_file(name, "row\r\n"));
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(kind, QStringLiteral("(*.log)|*.log"), name);
+    QCOMPARE(int(dialog->fileMode()), fileMode);
+    QCOMPARE(int(dialog->acceptMode()), acceptMode);
+    QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("(*.log)")});
+
+    // The real dialog, shown without a modal loop, is pressed as the operator presses Open with
+    // the name typed in. A question about overwriting would be a message box: there must be none.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    int questions = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ++questions;
+            box->reject();
+        }
+    });
+    guard.start(0);
+    static_cast<QDialog *>(dialog.get())->accept(); // the Open button
+    guard.stop();
+    QCOMPARE(dialog->result() == QDialog::Accepted, accepted);
+    if (accepted)
+        QCOMPARE(dialog->selectedFiles(), QStringList{name});
+    if (kind == FileDialogKind::OpenOrNew)
+        QCOMPARE(questions, 0);
+    dialog->hide();
+}
+
+void TstToolkit::plainLabels()
+{
+    QWidget parent;
+    Label label(QStringLiteral("<b>FAIL</b>"), &parent);
+    QCOMPARE(label.textFormat(), Qt::PlainText);
+    QCOMPARE(label.text(), QStringLiteral("<b>FAIL</b>"));
+    auto *own = new QLabel(QStringLiteral("<i>x</i>"), &parent);
+    setPlainTextLabels(&parent);
+    QCOMPARE(own->textFormat(), Qt::PlainText);
+}
+
+void TstToolkit::printedColumnsLineUp_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("printed");
+
+    // The page as createdoc sends it: a TAB, then the cells joined by TAB. Dates and times are
+    // eight characters wide, the widest cell here: the stop is ten characters.
+    QTest::newRow("measurement page")
+        << QStringList{"", "\tDATE\tTIME\tFR", "\t01/02/24\t10:11:12\t1450.0"}
+        << QStringList{"", "          DATE      TIME      FR",
+                       "          01/02/24  10:11:12  1450.0"};
+    QTest::newRow("short cells: every eight") << QStringList{"\ta\tb"} << QStringList{"        a       b"};
+    QTest::newRow("a long cell widens every column")
+        << QStringList{"x\tMER", "11778.3000\t9.5"}
+        << QStringList{"x           MER", "11778.3000  9.5"};
+    QTest::newRow("lines without TAB stay") << QStringList{"LISTING 1", ""} << QStringList{"LISTING 1", ""};
+}
+
+void TstToolkit::printedColumnsLineUp()
+{
+    QFETCH(QStringList, lines);
+    QTEST(expandTabStops(lines), "printed");
+}
+
+void TstToolkit::textLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("more");
+
+    QTest::newRow("CR LF") << QByteArray("a\tb\r\nc\r\n") << 10 << QStringList{"a\tb", "c"} << false;
+    QTest::newRow("LF") << QByteArray("a\nb\n") << 10 << QStringList{"a", "b"} << false;
+    QTest::newRow("CR only") << QByteArray("a\rb\rc") << 10 << QStringList{"a", "b", "c"} << false;
+    QTest::newRow("mixed, empty line kept") << QByteArray("a\r\rb\n\r\nc") << 10
+                                            << QStringList{"a", "", "b", "", "c"} << false;
+    QTest::newRow("last line cut short") << QByteArray("01/02/24\t10:11:12\r\n01/02/24\t10:1") << 10
+                                         << QStringList{"01/02/24\t10:11:12", "01/02/24\t10:1"} << false;
+    QTest::newRow("empty file") << QByteArray() << 10 << QStringList{} << false;
+    QTest::newRow("limit reached, more follows") << QByteArray("a\r\nb\r\nc\r\n") << 2 << QStringList{"a", "b"}
+                                                 << true;
+    QTest::newRow("limit equals the lines") << QByteArray("a\r\nb\r\n") << 2 << QStringList{"a", "b"} << false;
+    QTest::newRow("UTF-8") << QByteArray("Citt\xc3\xa0\r\n\xc2\xb0") << 10
+                           << QStringList{QStringLiteral("Citt\u00e0"), QStringLiteral("\u00b0")} << false;
+    QTest::newRow("not UTF-8: Latin-1 throughout")
+        << QByteArray("Citt\xc3\xa0\r\nPi\xf9") << 10
+        << QStringList{QStringLiteral("Citt\u00c3\u00a0"), QStringLiteral("Pi\u00f9")} << false;
+}
+
+void TstToolkit::textLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxLines);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, more);
+
+    const TextLines split = split_text_lines(bytes, maxLines);
+    QCOMPARE(split.lines, lines);
+    QCOMPARE(split.more, more);
+
+    // The file reader gives the same lines, also when its blocks end inside a CR LF.
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("t.log"));
+    QVERIFY(overwrite_text_file(name, bytes));
+    const TextLines read = read_text_lines(name, maxLines);
+    QVERIFY(read.opened);
+    QCOMPARE(read.lines, lines);
+    QCOMPARE(read.more, more);
+}
+
+void TstToolkit::readOnlyTheLinesAsked()
+{
+    // Three lines of 1 MB each, the first block ending between the CR and the LF of line one.
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("big.log"));
+    QByteArray line((1 << 20) - 1, 'x');
+    const QByteArray bytes = line + "\r\n" + line + "\r\n" + line + "\r\n";
+    QVERIFY(overwrite_text_file(name, bytes));
+    const TextLines two = read_text_lines(name, 2);
+    QCOMPARE(two.lines.size(), 2);
+    QCOMPARE(two.lines[1].size(), line.size());
+    QVERIFY(two.more);
+    QVERIFY(!read_text_lines(dir.filePath(QStringLiteral("missing.log")), 2).opened);
+}
+
+void TstToolkit::appendIsWholeOrNothing()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("run.log"));
+    QVERIFY(append_text_record(name, "row 1\r\n")); // creates the file
+    QVERIFY(append_text_record(name, "row 2\r\n"));
+
+    // A full disk, as a file-size limit gives it: the write stops after a few bytes.
+    struct Limit
+    {
+        rlimit old{};
+        void (*oldHandler)(int) = nullptr;
+        Limit(rlim_t bytes)
+        {
+            getrlimit(RLIMIT_FSIZE, &old);
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim = old;
+            lim.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        ~Limit()
+        {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+    };
+    {
+        const Limit full(18);
+        QVERIFY(!append_text_record(name, "row 3 is long\r\n"));
+    }
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("row 1\r\nrow 2\r\n"));
+    file.close();
+
+    // A row left without its end (a writer killed mid-row): the next one starts on its own line.
+    QVERIFY(overwrite_text_file(name, "row 1\r\nrow"));
+    QVERIFY(append_text_record(name, "row 2\r\n"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("row 1\r\nrow\r\nrow 2\r\n"));
+    file.close();
+
+    QVERIFY(!append_text_record(dir.filePath(QStringLiteral("no/folder/run.log")), "row\r\n"));
+    QVERIFY(delete_text_file(name));
+    QVERIFY(!QFile::exists(name));
+    QVERIFY(delete_text_file(name));
+}
+
+void TstToolkit::saveAndOverwrite()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("list.dwl"));
+    QVERIFY(overwrite_text_file(name, "old contents, long\r\n"));
+    QVERIFY(save_text_file(name, "new\r\n"));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("new\r\n"));
+    file.close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.dwl")}); // no temporary left
+    QVERIFY(!save_text_file(dir.filePath(QStringLiteral("no/folder/x.dwl")), "x"));
+    QVERIFY(!overwrite_text_file(dir.filePath(QStringLiteral("no/folder/x.dwl")), "x"));
 }
 
 QTEST_MAIN(TstToolkit)

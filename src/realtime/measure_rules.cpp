@@ -64,6 +64,16 @@ int filter_limit_key(int key, const QString &extraKeys)
     return 0;
 }
 
+QString cell_text(const QString &text)
+{
+    QString out = text.size() > cell_limit ? text.left(cell_limit - 3) + QStringLiteral("...") : text;
+    for (QChar &c : out) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
 QStringList page_titles()
 {
     return {QStringLiteral("DATE"), QStringLiteral("TIME"), QStringLiteral("FR"),    QStringLiteral("OSC"),
@@ -92,6 +102,8 @@ QStringList measurement_row(int signalMode, const QString &date, const QString &
         row[8] = trim_spaces(texts.mer);
         row[9] = trim_spaces(texts.ru);
     }
+    for (QString &cell : row)
+        cell = cell_text(cell);
     return row;
 }
 
@@ -120,6 +132,8 @@ QVector<QStringList> log_rows(const QStringList &lines, bool *complete)
         }
         while (cells.size() < page_columns)
             cells.append(QString());
+        for (QString &cell : cells)
+            cell = cell_text(cell);
         rows.append(cells);
     }
     if (complete)

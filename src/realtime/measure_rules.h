@@ -46,6 +46,16 @@ void clamp_level_limits(QString &minText, QString &maxText, int offset);
 // becomes 0 (dropped).
 int filter_limit_key(int key, const QString &extraKeys);
 
+// The longest text a result label or a page cell shows. A longer one is cut to this length, its
+// last three characters becoming "...": a babbling instrument or a hostile log file must not
+// hold the window for seconds at every repaint.
+inline constexpr qsizetype cell_limit = 256;
+
+// A text as a result label, a page cell and a log field show it: TAB, CR and LF become blanks
+// (a TAB would add a log field, a CR or LF a log line) and the text is cut to cell_limit.
+// Readers take their value from the reply before this is applied.
+QString cell_text(const QString &text);
+
 // The eleven cells of the measurement page and of a log line.
 inline constexpr int page_columns = 11;
 QStringList page_titles();
@@ -64,7 +74,7 @@ struct PassTexts
     QString ru;
 };
 
-// One stored row: date, time and status always; the other columns by signal mode (2 analog:
+// One stored row, every cell as cell_text() shows it: date, time and status always; the other columns by signal mode (2 analog:
 // frequency, oscillator, carrier level; 3 digital: frequency, oscillator, channel power, CHBER,
 // PvBER, CFO, MER, RU; any other mode: none of them).
 QStringList measurement_row(int signalMode, const QString &date, const QString &time, const PassTexts &texts,
@@ -76,8 +86,9 @@ QString row_status(bool anyAlarmEnabled, bool alarmRaised);
 // A log-file line: the cells joined by the separator, no separator after the last, CR LF.
 QString log_line(const QStringList &cells, const QString &separator);
 
-// The rows of a log file's lines, split at each TAB. A line with more fields than the page has
-// columns ends the reading: the rows before it are kept, it and the lines after it are not.
+// The rows of a log file's lines, split at each TAB, each row of exactly eleven cells (missing
+// ones empty), each cell cut to cell_limit. A line with more fields than the page has columns
+// ends the reading: the rows before it are kept, it and the lines after it are not.
 // `complete` tells whether every line was read.
 QVector<QStringList> log_rows(const QStringList &lines, bool *complete = nullptr);
 

@@ -70,7 +70,7 @@ const char *const timeDelayEntries[] = {"5 sec",  "10 sec", "20 sec", "40 sec", 
 
 QLabel *makeLabel(const QString &text, QWidget *parent, int left, int top, int width, int height = 255)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new Label(text, parent); // plain text: results and file names come from outside
     placeTwips(l, left, top, width, height);
     return l;
 }

@@ -12,6 +12,7 @@
 #include "link/clock.h"
 #include "plans/plan_tables.h"
 #include "shell/app_context.h"
+#include "shell/own_messages.h"
 #include "shell/dbengine.h"
 #include "shell/dialogs.h"
 
@@ -117,6 +118,16 @@ void realtime::barracomandi_ButtonClick(const QString &key)
 {
     RecordSet &planList = app_.plans.plan_list;
     RecordSet &programs = app_.plans.plan_programs;
+    // Without the plan database (a start-up that could not open it) the plan keys have nothing
+    // to work on: the operator is told so, and the window goes on in single-element mode.
+    const bool planKey = key == QLatin1String("group") || key == QLatin1String("previous") ||
+                         key == QLatin1String("next") || key == QLatin1String("previous_prog") ||
+                         key == QLatin1String("next_prog") || key == QLatin1String("multiple_acq");
+    if (planKey && !plans_) {
+        app_.dialogs.messageBox(own_message("no_plan_database", app_.language), QStringLiteral("Error"),
+                                MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
     try {
         if (key == QLatin1String("save")) {
             datamenagment();
@@ -229,6 +240,8 @@ void realtime::barracomandi_ButtonClick(const QString &key)
 
 void realtime::crea_records_realtime()
 {
+    if (!plans_)
+        return; // no plan database: nothing to open
     try {
         plans_->open_plan(grp_name->text());
         RecordSet &programs = app_.plans.plan_programs;
@@ -272,6 +285,12 @@ void realtime::mostra_record_realtime()
             ol_freq->setText(field_text(config, QStringLiteral("loc_osc1")));
         else if (oscillator == 1)
             ol_freq->setText(field_text(config, QStringLiteral("loc_osc2")));
+        // A plan has four oscillators: a program on the third or fourth must not be tuned with
+        // whatever oscillator the box held before.
+        else if (oscillator == 2)
+            ol_freq->setText(field_text(config, QStringLiteral("loc_osc3")));
+        else if (oscillator == 3)
+            ol_freq->setText(field_text(config, QStringLiteral("loc_osc4")));
 
         select_list_index(satlnb_state, field_int(programs, QStringLiteral("lnb_volt")));
         // This window lists the tone as "ON", "OFF" while a program stores 1 for on and 0 for

@@ -121,7 +121,9 @@ void realtime::clamp_analog_limits()
 
 void realtime::show_reading(QLabel *label, const QString &text)
 {
-    label->setText(text);
+    // The reading's value has been taken from the reply already: what is shown has its TABs and
+    // line ends made blanks and is cut to a cell's length, as the page and the log store it.
+    label->setText(cell_text(text));
     refresh();
 }
 
@@ -143,8 +145,9 @@ void realtime::carr_satanl()
     send(QStringLiteral("ATTEN 6"));
     link_.wait_seconds(1); // the level settles after the attenuator change
     send(QStringLiteral("LEVANL?"));
-    show_reading(leva, trim_spaces(link_.reply_text.mid(1)));
-    check_alarm(alarm_statea[0], lev_mina, lev_maxa, alarm_light[4], delete_segno(leva->text()));
+    const QString level = trim_spaces(link_.reply_text.mid(1));
+    show_reading(leva, level);
+    check_alarm(alarm_statea[0], lev_mina, lev_maxa, alarm_light[4], delete_segno(level));
     refresh();
 }
 
@@ -153,8 +156,9 @@ void realtime::cn_satanl()
     send(QStringLiteral("ATTEN 6"));
     send(QStringLiteral("MARKER 1 0"));
     send(QStringLiteral("LEVCNA?"));
-    show_reading(cnalev, link_.reply_text.mid(3));
-    check_alarm(alarm_statea[1], cn_mina, cn_maxa, alarm_light[5], text_value(cnalev->text()));
+    const QString cn = link_.reply_text.mid(3);
+    show_reading(cnalev, cn);
+    check_alarm(alarm_statea[1], cn_mina, cn_maxa, alarm_light[5], text_value(cn));
     refresh();
 }
 
@@ -171,8 +175,9 @@ void realtime::carr_satdig()
 {
     format_att();
     send(QStringLiteral("LEVDCP?"));
-    show_reading(dcplev, trim_spaces(link_.reply_text.mid(1)));
-    check_alarm(alarm_stated[0], lev_mind, lev_maxd, alarm_light[0], delete_segno(dcplev->text()));
+    const QString level = trim_spaces(link_.reply_text.mid(1));
+    show_reading(dcplev, level);
+    check_alarm(alarm_stated[0], lev_mind, lev_maxd, alarm_light[0], delete_segno(level));
     refresh();
 }
 
@@ -254,16 +259,18 @@ void realtime::digital_acquire()
         send(QStringLiteral("BERQPSK?")); // one reply carries all four values
 
     if (ticked(meas_stated[3])) {
-        show_reading(bercomune, delete_cr(QStringLiteral("CHBER :"), link_.reply_text));
-        check_alarm(alarm_stated[2], chber_mind, chber_maxd, alarm_light[2], text_value(bercomune->text()));
+        const QString ber = delete_cr(QStringLiteral("CHBER :"), link_.reply_text);
+        show_reading(bercomune, ber);
+        check_alarm(alarm_stated[2], chber_mind, chber_maxd, alarm_light[2], text_value(ber));
     }
     if (ticked(meas_stated[4]))
         show_reading(pvbercomune, delete_cr(QStringLiteral("PvBER :"), link_.reply_text));
     if (ticked(meas_stated[5]))
         show_reading(cfcomune, delete_cr(QStringLiteral("CFO   :"), link_.reply_text));
     if (ticked(meas_stated[6])) {
-        show_reading(mercomune, delete_cr(QStringLiteral("MER   :"), link_.reply_text));
-        check_alarm(alarm_stated[3], mer_mind, mer_maxd, alarm_light[3], text_value(mercomune->text()));
+        const QString mer = delete_cr(QStringLiteral("MER   :"), link_.reply_text);
+        show_reading(mercomune, mer);
+        check_alarm(alarm_stated[3], mer_mind, mer_maxd, alarm_light[3], text_value(mer));
     }
 }
 

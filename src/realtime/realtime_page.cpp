@@ -10,12 +10,11 @@
 #include "shell/dialogs.h"
 #include "shell/own_messages.h"
 #include "shell/printer.h"
+#include "shell/text_files.h"
 #include "shell/twips.h"
 
-#include <QFile>
 #include <QPalette>
 #include <QStyle>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -84,17 +83,10 @@ void realtime::storemeas()
 
 void realtime::append_log_line(const QString &line)
 {
-    // The file is opened and closed for every row, so nothing is lost if the program ends.
-    QFile file(log_file);
-    const QByteArray bytes = line.toUtf8();
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append);
-    written = written && file.write(bytes) == bytes.size();
-    if (file.isOpen()) {
-        file.close();
-        written = written && file.error() == QFileDevice::NoError;
-    }
-
-    if (written) {
+    // The file is opened and closed for every row, so nothing is lost if the program ends, and
+    // a row is written whole or not at all, so a full disk never leaves half a row to which
+    // the next one would be glued.
+    if (append_text_record(log_file, line.toUtf8())) {
         file_name->setPalette(QPalette()); // back to the window's colours
         return;
     }
@@ -159,7 +151,8 @@ void realtime::datamenagment()
         return;
     }
     QString chosen = log_file;
-    if (!app_.dialogs.openFile(log_filter, chosen))
+    // A new name starts a new log: the first stored row creates the file.
+    if (!app_.dialogs.openOrNewFile(log_filter, chosen))
         return;
     log_file = chosen;
     log_open = true;
@@ -171,25 +164,28 @@ void realtime::datamenagment()
 
 void realtime::load_log_file(const QString &fileName)
 {
-    QFile file(fileName);
+    // Only what the page can hold is read: a timed run keeps logging after the page is full,
+    // so a log can be far bigger than what the page shows.
+    MeasurementPage &page = page_model();
+    const TextLines file = read_text_lines(fileName, qMax(0, page.maxRows() - 2));
     // A new name typed into the dialog: nothing to load, the first stored row creates the file.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.opened)
         return;
-    QTextStream in(&file);
-    QStringList lines;
-    while (!in.atEnd())
-        lines.append(in.readLine());
-    file.close();
 
     // A line with more fields than the page has columns ends the loading; the rows before it stay.
-    const QVector<QStringList> rows = log_rows(lines);
-    MeasurementPage &page = page_model();
+    bool whole = true;
+    const QVector<QStringList> rows = log_rows(file.lines, &whole);
     page_full_told = false;
     const int taken = page.loadRows(rows);
     page.setCurrentRow(taken + 1);
     measgrid->scrollToBottom();
-    if (taken < rows.size())
-        tell_page_full();
+    if (!whole) {
+        app_.dialogs.messageBox(own_message("log_stopped_at_line", app_.language).arg(rows.size() + 1),
+                                QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
+    } else if (file.more) {
+        app_.dialogs.messageBox(own_message("log_rest_not_loaded", app_.language).arg(taken),
+                                QStringLiteral("Measurement page"), MsgButtons::Ok, MsgIcon::Exclamation);
+    }
 }
 
 void realtime::createdoc()

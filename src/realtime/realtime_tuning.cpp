@@ -51,7 +51,7 @@ void realtime::noise_freq_KeyPress(int &key)
     // into the band of the oscillator in use; the pass calls this again before using it.
     if (key != Enter)
         return;
-    noise_freq->setText(clamp_frequency(noise_freq->text(), current_band()));
+    noise_freq->setText(noise_frequency()); // 0 takes the top of the band, as in the pass
 }
 
 void realtime::ol_freq_KeyPress(int &key)

@@ -85,6 +85,21 @@ void installKeyPress(QWidget *w, KeyPressHandler handler)
     w->installEventFilter(new KeyPressFilter(w, std::move(handler)));
 }
 
+Label::Label(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    // The format goes first: setText() with a rich-looking text would otherwise lay it out.
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+void setPlainTextLabels(QWidget *w)
+{
+    if (auto *own = qobject_cast<QLabel *>(w))
+        own->setTextFormat(Qt::PlainText);
+    for (QLabel *label : w->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+}
+
 TextBox::TextBox(QWidget *parent) : QLineEdit(parent) {}
 
 TextBox::TextBox(const QString &text, QWidget *parent) : QLineEdit(text, parent) {}

@@ -3,10 +3,12 @@
 //  - a key-press hook that receives the key code by reference (0 drops the key, Enter is 13);
 //  - text boxes whose length limit stops typing but not text set from code;
 //  - lists, option buttons and check boxes whose changes made from code raise the same Click as
-//    the operator's, so one handler serves both (windows guard against it with loading_controls).
+//    the operator's, so one handler serves both (windows guard against it with loading_controls);
+//  - labels that show their text as plain text, always.
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -23,6 +25,20 @@ void installKeyPress(QWidget *w, KeyPressHandler handler);
 
 // The code installKeyPress would pass for a key event, or -1 when the key types nothing.
 int keyCodeOf(int qtKey, const QString &text);
+
+// A label whose text is shown as it is. A QLabel left at Qt::AutoText renders whatever looks
+// like markup: an instrument answer "<img src=...>" would load that file as an image (a device
+// file never ends), "<b>FAIL</b>" would turn bold. Every label of the windows is one of these.
+class Label : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Label(const QString &text = QString(), QWidget *parent = nullptr);
+};
+
+// Sets Qt::PlainText on every label inside w (w itself included): for widgets that build their
+// own labels, such as the input dialog.
+void setPlainTextLabels(QWidget *w);
 
 class TextBox : public QLineEdit
 {

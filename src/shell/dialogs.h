@@ -20,8 +20,13 @@ public:
     virtual QString inputBox(const QString &prompt, const QString &title, const QString &proposed) = 0;
     // filter is written "(*.log)|*.log": description, bar, pattern. On a choice the full name is
     // written into fileName and true returned; on Cancel fileName keeps its value and false returns.
+    // The open dialog takes only a file that exists; the save dialog also a new name, and asks
+    // before it lets an existing file be overwritten.
     virtual bool openFile(const QString &filter, QString &fileName) = 0;
     virtual bool saveFile(const QString &filter, QString &fileName) = 0;
+    // A file to append to: an existing one or a new name, with no question about overwriting,
+    // since nothing in the file is lost (the measurement log).
+    virtual bool openOrNewFile(const QString &filter, QString &fileName) = 0;
     virtual void beep() = 0;
 };
 

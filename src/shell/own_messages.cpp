@@ -33,6 +33,20 @@ constexpr OwnMessage table[] = {
      "An open log file still receives them; clear the page to show them again.",
      "La pagina misure e' piena (32767 righe): le nuove misure non vi sono mostrate. "
      "Il file di log aperto le riceve comunque; cancellare la pagina per mostrarle di nuovo."},
+    // The Real Time window's log file: loading a log that is not a whole measurement log.
+    {"log_stopped_at_line",
+     "The log file could not be loaded whole: line %1 has more than 11 fields. "
+     "The rows before it are shown.",
+     "Il file di log non e' stato caricato per intero: la riga %1 ha piu' di 11 campi. "
+     "Sono mostrate le righe precedenti."},
+    // The Real Time window opened without the plan database.
+    {"no_plan_database", "The plan database is not open: plans cannot be shown or measured.",
+     "Il database dei piani non e' aperto: i piani non possono essere mostrati ne' misurati."},
+    {"log_rest_not_loaded",
+     "The log file holds more rows than the measurement page (32767 rows): only the first %1 "
+     "were loaded, the rest was not. New measurements are still appended to the file.",
+     "Il file di log contiene piu' righe della pagina misure (32767 righe): sono state caricate "
+     "solo le prime %1, le altre no. Le nuove misure vengono comunque aggiunte al file."},
 };
 
 } // namespace

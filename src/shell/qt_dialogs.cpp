@@ -1,5 +1,7 @@
 #include "shell/qt_dialogs.h"
 
+#include "shell/controls.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -60,7 +62,10 @@ MsgResult QtDialogs::messageBox(const QString &text, const QString &title, MsgBu
         closed = MsgResult::No;
         break;
     }
-    QMessageBox box(qtIcon, title, text, qtButtons, parent_);
+    // Plain text, always: a message may quote what the instrument or a file said.
+    QMessageBox box(qtIcon, title, QString(), qtButtons, parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MsgResult::Ok;
@@ -79,27 +84,70 @@ QString QtDialogs::inputBox(const QString &prompt, const QString &title, const Q
 {
     // An input box without a title shows the program's name, as the operator's desktop expects.
     const QString caption = title.isEmpty() ? QApplication::applicationDisplayName() : title;
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, proposed, &ok);
-    return ok ? text : QString();
+    QInputDialog box(parent_);
+    box.setWindowTitle(caption);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(prompt);
+    box.setTextValue(proposed);
+    // The prompt is shown by a label the dialog makes itself: it, too, shows plain text only.
+    setPlainTextLabels(&box);
+    if (box.exec() != QDialog::Accepted)
+        return QString();
+    return box.textValue();
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(FileDialogKind kind, const QString &barFilter,
+                                            const QString &fileName, QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setNameFilter(qtFileFilter(barFilter));
+    if (!fileName.isEmpty())
+        dialog->selectFile(fileName);
+    switch (kind) {
+    case FileDialogKind::Open:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileDialogKind::Save:
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    case FileDialogKind::OpenOrNew:
+        // An open dialog that also takes a name typed in: Qt asks about overwriting only in
+        // save mode, and nothing is overwritten here.
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+        break;
+    }
+    return dialog;
+}
+
+bool QtDialogs::runFileDialog(FileDialogKind kind, const QString &filter, QString &fileName)
+{
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(kind, filter, fileName, parent_);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    const QString chosen = dialog->selectedFiles().first();
+    if (chosen.isEmpty())
+        return false;
+    fileName = chosen;
+    return true;
 }
 
 bool QtDialogs::openFile(const QString &filter, QString &fileName)
 {
-    const QString chosen = QFileDialog::getOpenFileName(parent_, QString(), fileName, qtFileFilter(filter));
-    if (chosen.isEmpty())
-        return false;
-    fileName = chosen;
-    return true;
+    return runFileDialog(FileDialogKind::Open, filter, fileName);
 }
 
 bool QtDialogs::saveFile(const QString &filter, QString &fileName)
 {
-    const QString chosen = QFileDialog::getSaveFileName(parent_, QString(), fileName, qtFileFilter(filter));
-    if (chosen.isEmpty())
-        return false;
-    fileName = chosen;
-    return true;
+    return runFileDialog(FileDialogKind::Save, filter, fileName);
+}
+
+bool QtDialogs::openOrNewFile(const QString &filter, QString &fileName)
+{
+    return runFileDialog(FileDialogKind::OpenOrNew, filter, fileName);
 }
 
 void QtDialogs::beep()

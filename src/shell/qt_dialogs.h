@@ -7,12 +7,23 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class QFileDialog;
+
 namespace zt7 {
 
 // "(*.log)|*.log" (description, bar, pattern, possibly several pairs) as Qt writes a file
 // filter: "(*.log)". A description that does not show its pattern gets it in brackets, and
 // several pairs are joined with ";;".
 QString qtFileFilter(const QString &barFilter);
+
+enum class FileDialogKind { Open, Save, OpenOrNew };
+
+// The file dialog each kind shows, set up but not shown: Open takes existing files only, Save
+// takes a new name and confirms overwriting, OpenOrNew takes either without asking.
+std::unique_ptr<QFileDialog> makeFileDialog(FileDialogKind kind, const QString &barFilter,
+                                            const QString &fileName, QWidget *parent = nullptr);
 
 class QtDialogs final : public Dialogs
 {
@@ -25,9 +36,12 @@ public:
     QString inputBox(const QString &prompt, const QString &title, const QString &proposed) override;
     bool openFile(const QString &filter, QString &fileName) override;
     bool saveFile(const QString &filter, QString &fileName) override;
+    bool openOrNewFile(const QString &filter, QString &fileName) override;
     void beep() override;
 
 private:
+    bool runFileDialog(FileDialogKind kind, const QString &filter, QString &fileName);
+
     QPointer<QWidget> parent_;
 };
 

@@ -15,22 +15,6 @@ namespace zt7 {
 
 namespace {
 
-// A fixed pitch keeps the columns of the measurement page and of the logger listing aligned,
-// so TABs are set every eight characters here rather than left to the font.
-QString expandTabs(const QString &line)
-{
-    if (!line.contains(QLatin1Char('\t')))
-        return line;
-    QString out;
-    for (const QChar c : line) {
-        if (c == QLatin1Char('\t'))
-            out += QString(8 - out.size() % 8, QLatin1Char(' '));
-        else
-            out += c;
-    }
-    return out;
-}
-
 QPrinterInfo chosenPrinter()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -41,6 +25,35 @@ QPrinterInfo chosenPrinter()
 }
 
 } // namespace
+
+QStringList expandTabStops(const QStringList &lines)
+{
+    qsizetype widest = 0;
+    for (const QString &line : lines) {
+        if (!line.contains(QLatin1Char('\t')))
+            continue;
+        for (const QString &cell : line.split(QLatin1Char('\t')))
+            widest = qMax(widest, cell.size());
+    }
+    const qsizetype stop = qMax<qsizetype>(8, widest + 2); // two blanks after the widest cell
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString &line : lines) {
+        if (!line.contains(QLatin1Char('\t'))) {
+            out << line;
+            continue;
+        }
+        QString expanded;
+        for (const QChar c : line) {
+            if (c == QLatin1Char('\t'))
+                expanded += QString(stop - expanded.size() % stop, QLatin1Char(' '));
+            else
+                expanded += c;
+        }
+        out << expanded;
+    }
+    return out;
+}
 
 void QtPrinter::printLine(const QString &line)
 {
@@ -89,7 +102,7 @@ bool QtPrinter::paint(QPrinter &printer, const QString &target, const QStringLis
     const qreal pageHeight = printer.height(); // the printable area, in device pixels
     qreal y = 0;
     bool ok = true;
-    for (const QString &line : lines) {
+    for (const QString &line : expandTabStops(lines)) {
         if (y > 0 && y + step > pageHeight) {
             if (!printer.newPage()) {
                 ok = false;
@@ -97,7 +110,7 @@ bool QtPrinter::paint(QPrinter &printer, const QString &target, const QStringLis
             }
             y = 0;
         }
-        painter.drawText(QPointF(0, y + metrics.ascent()), expandTabs(line));
+        painter.drawText(QPointF(0, y + metrics.ascent()), line);
         y += step;
     }
     if (!painter.end() || !ok) {

@@ -13,6 +13,12 @@ namespace zt7 {
 
 class Dialogs;
 
+// The lines of a job as the fixed-pitch page shows them: each TAB moves to the next tab stop,
+// the stops set a column apart that is wider than the widest TAB-separated cell of the job
+// (eight characters at least), so every cell stands under its title. A stop every eight
+// characters would push a row's later cells one column right after a date of eight.
+QStringList expandTabStops(const QStringList &lines);
+
 class QtPrinter final : public Printer
 {
 public:

@@ -123,6 +123,7 @@ void ZT7MDI::buildStatusStrip()
 
     port_state = new QLabel(Picture1);
     port_state->setObjectName(QStringLiteral("port_state"));
+    port_state->setTextFormat(Qt::PlainText); // the caption carries the device name
     QPalette p = port_state->palette();
     p.setColor(QPalette::WindowText, red);
     port_state->setPalette(p);
