@@ -7,7 +7,7 @@
 #include "fixtures/scripted_port.h"
 #include "link/firmware_rules.h"
 #include "link/modulo1.h"
-#include "link/port_setting.h"
+#include "shell/port_setting.h"
 
 #include <QComboBox>
 #include <QFileInfo>

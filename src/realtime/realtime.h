@@ -12,7 +12,7 @@
 //   realtime_page.cpp     measurement page, log file, printing, limit-field key filters
 //   realtime_acq.cpp      toolbar, plan browsing, plan runs, timers
 
-#include "link/form.h"
+#include "shell/form.h"
 #include "realtime/realtime_rules.h"
 #include "realtime/measure_rules.h" // PassFailure
 #include "shell/controls.h"

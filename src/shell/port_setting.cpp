@@ -1,10 +1,10 @@
-#include "link/port_setting.h"
+#include "shell/port_setting.h"
 
 #include "link/firmware_rules.h"
 #include "link/formats.h"
 #include "link/link_view.h"
 #include "link/modulo1.h"
-#include "link/port_host.h"
+#include "shell/port_host.h"
 #include "link/serial_port_service.h"
 
 #include <QColor>
