@@ -6,8 +6,20 @@
 #include <QTest>
 
 #include <clocale>
+#include <limits>
 
 using namespace zt7;
+
+namespace {
+
+// The largest double written out in full.
+const QString kLargest = QStringLiteral(
+    "179769313486231570814527423731704356798070567525844996598917476803157260780028"
+    "538760589558632766878171540458953514382464234321326889464182768467546703537516"
+    "986049910576551282076245490090389328944075868508455133942304583236903222948165"
+    "808559332123348274797826204144723168738177180919299881250404026184124858368");
+
+} // namespace
 
 class tst_formats : public QObject
 {
@@ -53,6 +65,20 @@ void tst_formats::textValue_data()
     QTest::newRow("comma ends it") << "1450,5" << 1450.0;
     QTest::newRow("blank inside ends it") << "3 00" << 3.0;
     QTest::newRow("empty") << "" << 0.0;
+    // Beyond the range of a double: too small reads as 0, too large as the largest double with
+    // its sign, so the range rules of the boxes still apply.
+    QTest::newRow("underflow") << "1e-400" << 0.0;
+    QTest::newRow("negative underflow") << "-1E-999" << 0.0;
+    QTest::newRow("underflow from leading zeros") << "0.0001e-320" << 0.0;
+    QTest::newRow("underflow with a huge exponent") << "5E-99999999999999999999" << 0.0;
+    QTest::newRow("smallest subnormal still read") << "4.9406564584124654e-324" << 4.9406564584124654e-324;
+    QTest::newRow("overflow") << "1e999" << 1.7976931348623157e308;
+    QTest::newRow("negative overflow") << "-1E999 dB" << -1.7976931348623157e308;
+    QTest::newRow("overflow by digits alone")
+        << QString(400, QLatin1Char('9')) << 1.7976931348623157e308;
+    QTest::newRow("overflow with a huge exponent") << "0.5e99999999999999999999" << 1.7976931348623157e308;
+    QTest::newRow("largest double") << "1.7976931348623157e308" << 1.7976931348623157e308;
+    QTest::newRow("zero with a huge exponent") << "0e999999" << 0.0;
 }
 
 void tst_formats::textValue()
@@ -153,6 +179,8 @@ void tst_formats::formatFrequency_data()
                                   << "00000";
     QTest::newRow("leading blanks") << "  1450"
                                     << "1450.0";
+    QTest::newRow("underflow is 0, below the band") << "1e-999"
+                                                     << "00000";
 }
 
 void tst_formats::formatFrequency()
@@ -235,6 +263,10 @@ void tst_formats::plainNumber_data()
     QTest::newRow("no exponent when small") << 0.00002 << "0.00002";
     QTest::newRow("no exponent when large") << 12750000.0 << "12750000";
     QTest::newRow("no negative zero") << -0.0 << "0";
+    // A value beyond every bound is written as the largest double, never as "inf" or "nan".
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << kLargest;
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << u'-' + kLargest;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "0";
 }
 
 void tst_formats::plainNumber()

@@ -8,7 +8,7 @@
 #include "instrument_model.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "link/port_setting.h"
+#include "shell/port_setting.h"
 #include "link/qt_serial_port_service.h"
 
 #include <QComboBox>

@@ -1,12 +1,13 @@
 // The port window against a scripted instrument: probing, the connection label, the caption,
 // the satellite-locator button and what happens when the device cannot be opened.
 
+#include "fixtures/env_guard.h"
 #include "fixtures/fake_clock.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/recording_port_host.h"
 #include "fixtures/scripted_port.h"
 #include "link/modulo1.h"
-#include "link/port_setting.h"
+#include "shell/port_setting.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -176,8 +177,9 @@ void tst_port_setting::locatorButton()
 
 void tst_port_setting::deviceLabelFollowsTheSelection()
 {
-    qputenv("ZT7_COM3", "/dev/ttyUSB7");
-    qunsetenv("ZT7_COM5");
+    const EnvGuard com3("ZT7_COM3", "/dev/ttyUSB7");
+    EnvGuard com5("ZT7_COM5");
+    com5.unset();
     Rig rig;
     QVERIFY(rig.window.device_label->text().isEmpty());
 
@@ -193,7 +195,6 @@ void tst_port_setting::deviceLabelFollowsTheSelection()
     QVERIFY(rig.window.device_label->text().contains(QStringLiteral("/dev/ttyS4")));
 #endif
     QVERIFY(rig.port.events().isEmpty());
-    qunsetenv("ZT7_COM3");
 }
 
 void tst_port_setting::unopenableDevice_data()

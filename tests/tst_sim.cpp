@@ -1,4 +1,4 @@
-// The simulated instrument: its answers as the program's transport will read them, and the
+// The simulated instrument: its answers byte for byte as it sends them after the echo, and the
 // framing and faults over a real pseudo-terminal opened with plain POSIX calls.
 
 #include "instrument_model.h"
@@ -28,36 +28,20 @@ const QByteArray Slot3Header = "S00A000041534C2030303362"; // ASL 003
 
 const QStringList Tune11778 = {"LOCOSC 1 09750", "LOCOSC 1", "FREQ 11778", "LNB 01", "SYMBRATEQPSK 27500"};
 
-// What the program's transport makes of the bytes that follow a command: it stops collecting
-// at the first "OK" + CR, resends on "ERROR", and strips the echo, the character after it, the
-// last character and, for a query, the "OK" with the character before it (only "OK" for
-// BERQPSK?), then one trailing CR.
-QByteArray transportReply(const QByteArray &command, const QByteArray &bytes)
+// What the instrument sends back after the echo of a command: the answer text and its framing
+// ("\r", "OK\r"; "ERROR\r" and the like for what it refuses).
+QByteArray answer(InstrumentModel &model, const QByteArray &command)
 {
-    const qsizetype ok = bytes.indexOf("OK\r");
-    QByteArray reply = ok < 0 ? bytes : bytes.left(ok + 3);
-    if (reply.contains("ERROR"))
-        return "<resend>";
-    if (ok < 0)
-        return "<time-out>";
-    const bool query = command.endsWith('?');
-    if (query && reply.contains("Invalid Parameter(s)"))
-        return "0";
-    const qsizetype l = command.size();
-    if (reply.size() - l - 2 >= 0)
-        reply = reply.mid(l + 1, reply.size() - l - 2);
-    const qsizetype k = command == "BERQPSK?" ? 2 : 3;
-    if (query && reply.size() >= k)
-        reply.chop(k);
-    if (reply.endsWith('\r'))
-        reply.chop(1);
-    return reply;
+    return QByteArray::fromStdString(model.answer(command.toStdString()));
 }
 
-QByteArray ask(InstrumentModel &model, const QByteArray &command)
+// The lines of what came back, each without its closing CR.
+QList<QByteArray> linesOf(const QByteArray &bytes)
 {
-    return transportReply(command,
-                          command + '\r' + QByteArray::fromStdString(model.answer(command.toStdString())));
+    QList<QByteArray> lines = bytes.split('\r');
+    if (bytes.endsWith('\r'))
+        lines.removeLast();
+    return lines;
 }
 
 // Builds an S-record line from its hex body (count, address, data) with its checksum.
@@ -107,7 +91,7 @@ QByteArray readBytes(int fd, qsizetype count, int ms)
     return got;
 }
 
-// Reads like the program's transport: until "OK" + CR has come.
+// Reads until "OK" + CR has come, as a reply ends.
 QByteArray readReply(int fd, int ms)
 {
     QByteArray got;
@@ -175,57 +159,57 @@ void TestSim::answers_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QStringList none;
-    QTest::newRow("probe") << false << none << QByteArray("ATTEN?") << QByteArray("6");
+    QTest::newRow("probe") << false << none << QByteArray("ATTEN?") << QByteArray("6\rOK\r");
     QTest::newRow("attenuator set") << false << QStringList{"ATTEN 3"} << QByteArray("ATTEN?")
-                                    << QByteArray("3");
-    QTest::newRow("firmware") << false << none << QByteArray("VER?") << QByteArray("V3.0.0 ZT7 PLUS");
-    QTest::newRow("old firmware") << true << none << QByteArray("VER?") << QByteArray("V3.0.0 ZT7");
-    QTest::newRow("level on carrier") << false << Tune11778 << QByteArray("LEVANL?") << QByteArray("  67.4");
+                                    << QByteArray("3\rOK\r");
+    QTest::newRow("firmware") << false << none << QByteArray("VER?") << QByteArray("V3.0.0 ZT7 PLUS\rOK\r");
+    QTest::newRow("old firmware") << true << none << QByteArray("VER?") << QByteArray("V3.0.0 ZT7\rOK\r");
+    QTest::newRow("level on carrier") << false << Tune11778 << QByteArray("LEVANL?") << QByteArray("  67.4\rOK\r");
     QTest::newRow("level in dBm") << false << Tune11778 + QStringList{"UNIT 02"} << QByteArray("LEVANL?")
-                                  << QByteArray("  -41.6");
+                                  << QByteArray("  -41.6\rOK\r");
     QTest::newRow("channel power") << false << Tune11778 + QStringList{"CHBW 36"} << QByteArray("LEVDCP?")
-                                   << QByteArray("  67.3");
+                                   << QByteArray("  67.3\rOK\r");
     QTest::newRow("LNB supply off") << false << Tune11778 + QStringList{"LNB 00"} << QByteArray("LEVANL?")
-                                    << QByteArray(" <20.0");
+                                    << QByteArray(" <20.0\rOK\r");
     QTest::newRow("IF above the tuner")
         << false << QStringList{"LOCOSC0109750", "LOCOSC01", "FREQ 12640", "LNB 01"} << QByteArray("LEVANL?")
-        << QByteArray(" <20.0");
+        << QByteArray(" <20.0\rOK\r");
     QTest::newRow("oscillator above the signal")
         << false << QStringList{"LOCOSC 3 05150", "LOCOSC 3", "FREQ 03958", "LNB 01"} << QByteArray("LEVANL?")
-        << QByteArray("  54.0");
+        << QByteArray("  54.0\rOK\r");
     QTest::newRow("between carriers")
         << false << QStringList{"LOCOSC 1 A 09750", "LOCOSC 1 A", "FREQ 11300", "LNB 01"}
-        << QByteArray("LEVANL?") << QByteArray("  32.0");
+        << QByteArray("LEVANL?") << QByteArray("  32.0\rOK\r");
     QTest::newRow("overload on first IF") << false << QStringList{"LOCOSC 00", "FREQ 1950.0", "LNB 01"}
-                                          << QByteArray("LEVANL?") << QByteArray(" >130.0");
+                                          << QByteArray("LEVANL?") << QByteArray(" >130.0\rOK\r");
     QTest::newRow("overload in dBmV") << false << QStringList{"LOCOSC 0", "FREQ 1950.0", "LNB 01", "UNIT 01"}
-                                      << QByteArray("LEVANL?") << QByteArray(" >70.0");
-    QTest::newRow("digital C/N") << false << Tune11778 << QByteArray("LEVCND?") << QByteArray(" 12.3");
-    QTest::newRow("analog C/N") << false << Tune11778 << QByteArray("LEVCNA?") << QByteArray("   12.3");
+                                      << QByteArray("LEVANL?") << QByteArray(" >70.0\rOK\r");
+    QTest::newRow("digital C/N") << false << Tune11778 << QByteArray("LEVCND?") << QByteArray(" 12.3\rOK\r");
+    QTest::newRow("analog C/N") << false << Tune11778 << QByteArray("LEVCNA?") << QByteArray("   12.3\rOK\r");
     QTest::newRow("BER locked") << false << Tune11778 << QByteArray("BERQPSK?")
                                 << QByteArray("CHBER :2.2E-05\rPvBER :1.2E-08\rCFO   :-0.3\r"
-                                              "MER   :12.8");
+                                              "MER   :12.8\rOK\r");
     QTest::newRow("BER without lock") << false << none << QByteArray("BERQPSK?")
                                       << QByteArray("CHBER :1.0E-01\rPvBER :1.0E-01\r"
-                                                    "CFO   :0.0\rMER   :0.0");
+                                                    "CFO   :0.0\rMER   :0.0\rOK\r");
     QTest::newRow("BER at a wrong symbol rate")
         << false << Tune11778 + QStringList{"SYMBRATEQPSK 22000"} << QByteArray("BERQPSK?")
-        << QByteArray("CHBER :1.0E-01\rPvBER :1.0E-01\rCFO   :0.0\rMER   :0.0");
+        << QByteArray("CHBER :1.0E-01\rPvBER :1.0E-01\rCFO   :0.0\rMER   :0.0\rOK\r");
     QTest::newRow("frequency as sent")
-        << false << QStringList{"FREQ 0950.0"} << QByteArray("FREQ?") << QByteArray("0950.0");
+        << false << QStringList{"FREQ 0950.0"} << QByteArray("FREQ?") << QByteArray("0950.0\rOK\r");
     QTest::newRow("symbol rate") << false << QStringList{"SYMBRATEQPSK 01500"} << QByteArray("SYMBRATEQPSK?")
-                                 << QByteArray("01500");
-    QTest::newRow("unit") << false << QStringList{"UNIT 02"} << QByteArray("UNIT?") << QByteArray("2");
+                                 << QByteArray("01500\rOK\r");
+    QTest::newRow("unit") << false << QStringList{"UNIT 02"} << QByteArray("UNIT?") << QByteArray("2\rOK\r");
     QTest::newRow("logger table") << false << QStringList{"DATAPROGRAM 03 12 01", "DATAPROGRAM 01 05 00"}
-                                  << QByteArray("DATAPROGRAM?") << QByteArray("01 05 00\r03 12 01");
+                                  << QByteArray("DATAPROGRAM?") << QByteArray("01 05 00\r03 12 01\rOK\r");
     QTest::newRow("logger table disabled and cleared")
         << false << QStringList{"DATAPROGRAM 03 12 01", "DATAPROGRAM 03 12 00", "DATAPROGRAM *"}
-        << QByteArray("DATAPROGRAM?") << QByteArray("");
+        << QByteArray("DATAPROGRAM?") << QByteArray("\rOK\r");
     QTest::newRow("logo") << false << QStringList{"LOGO MY SHOP"} << QByteArray("LOGO?")
-                          << QByteArray("MY SHOP");
-    QTest::newRow("query form unknown") << false << none << QByteArray("LNB?") << QByteArray("0");
-    QTest::newRow("query with argument") << false << none << QByteArray("UNIT 1?") << QByteArray("0");
-    QTest::newRow("other master table") << false << none << QByteArray("MASTERCOPY 5?") << QByteArray("0");
+                          << QByteArray("MY SHOP\rOK\r");
+    QTest::newRow("query form unknown") << false << none << QByteArray("LNB?") << QByteArray("Invalid Parameter(s)\rOK\r");
+    QTest::newRow("query with argument") << false << none << QByteArray("UNIT 1?") << QByteArray("Invalid Parameter(s)\rOK\r");
+    QTest::newRow("other master table") << false << none << QByteArray("MASTERCOPY 5?") << QByteArray("Invalid Parameter(s)\rOK\r");
 }
 
 void TestSim::answers()
@@ -237,8 +221,8 @@ void TestSim::answers()
 
     InstrumentModel model(oldModel);
     for (const QString &command : setup)
-        QCOMPARE(ask(model, command.toLatin1()), QByteArray("OK"));
-    QCOMPARE(ask(model, query), expected);
+        QCOMPARE(answer(model, command.toLatin1()), QByteArray("OK\r"));
+    QCOMPARE(answer(model, query), expected);
 }
 
 void TestSim::commandForms_data()
@@ -377,7 +361,7 @@ void TestSim::programSlots()
     QCOMPARE(second->localOscillatorMHz(), 0);
     QVERIFY(!second->lnbSupply);
     QVERIFY(!model.storedProgram(0).has_value());
-    QCOMPARE(ask(model, "DATAPROGRAM?"), QByteArray("01 01 01"));
+    QCOMPARE(answer(model, "DATAPROGRAM?"), QByteArray("01 01 01\rOK\r"));
 
     model.answer("DELETE 02 99");
     QVERIFY(model.storedProgram(1).has_value());
@@ -389,7 +373,7 @@ void TestSim::programSlots()
 void TestSim::loggerListing()
 {
     InstrumentModel model;
-    const auto lines = [&](const QByteArray &command) { return ask(model, command).split('\r'); };
+    const auto lines = [&](const QByteArray &command) { return linesOf(answer(model, command)); };
     QCOMPARE(lines("DATAOUT").size(), 2); // header, closing OK
 
     for (const QString &command :
@@ -417,7 +401,7 @@ void TestSim::bigLoggerListing()
 {
     // The program reads a listing up to the first "OK" + CR: no entry may end like that.
     InstrumentModel model(false, 32767);
-    const QList<QByteArray> all = ask(model, "DATAOUT").split('\r');
+    const QList<QByteArray> all = linesOf(answer(model, "DATAOUT"));
     QCOMPARE(all.size(), 32767 + 2);
     QVERIFY(all[32767].startsWith("32767 "));
 }
@@ -425,17 +409,18 @@ void TestSim::bigLoggerListing()
 void TestSim::satelliteTable()
 {
     InstrumentModel model;
-    const QList<QByteArray> names = ask(model, "ASLNAME?").split('\r');
-    QCOMPARE(names.size(), 20);
+    const QList<QByteArray> names = linesOf(answer(model, "ASLNAME?"));
+    QCOMPARE(names.size(), 20 + 1);
+    QCOMPARE(names.last(), QByteArray("OK"));
     QCOMPARE(names[0], QByteArray("00\tASTRA 19E"));
     QCOMPARE(names[19], QByteArray("19\t**********"));
     QCOMPARE(std::count_if(names.begin(), names.end(),
                            [](const QByteArray &n) { return n.endsWith("**********"); }),
              12);
 
-    QByteArray master = ask(model, "MASTERCOPY 6?");
-    QList<QByteArray> lines = master.split('\r');
-    QCOMPARE(lines.size(), 20 * 6);
+    QList<QByteArray> lines = linesOf(answer(model, "MASTERCOPY 6?"));
+    QCOMPARE(lines.size(), 20 * 6 + 1);
+    QCOMPARE(lines.last(), QByteArray("OK"));
     QCOMPARE(lines[6], Slot1Header);
     for (int slot = 0; slot < 20; ++slot) {
         // Header, then a block as long as the empty one.
@@ -446,17 +431,17 @@ void TestSim::satelliteTable()
     QCOMPARE(lines.mid(19 * 6 + 1, 5).join('\r'), EmptySlotBlock);
 
     // Renaming in both argument forms, deleting and learning.
-    QCOMPARE(ask(model, "ASLNAME 12 NEW SAT"), QByteArray("OK"));
-    QCOMPARE(ask(model, "ASLNAME 03   TOOLONGNAME1"), QByteArray("OK"));
-    QCOMPARE(ask(model, "ASLDEL 0"), QByteArray("OK"));
+    QCOMPARE(answer(model, "ASLNAME 12 NEW SAT"), QByteArray("OK\r"));
+    QCOMPARE(answer(model, "ASLNAME 03   TOOLONGNAME1"), QByteArray("OK\r"));
+    QCOMPARE(answer(model, "ASLDEL 0"), QByteArray("OK\r"));
     for (const QString &command : Tune11778)
         model.answer(command.toStdString());
-    QCOMPARE(ask(model, "ASLLEARN 19"), QByteArray("OK"));
-    const QList<QByteArray> renamed = ask(model, "ASLNAME?").split('\r');
+    QCOMPARE(answer(model, "ASLLEARN 19"), QByteArray("OK\r"));
+    const QList<QByteArray> renamed = linesOf(answer(model, "ASLNAME?"));
     QCOMPARE(renamed[12], QByteArray("12\tNEW SAT"));
     QCOMPARE(renamed[3], QByteArray("03\tTOOLONGNAM"));
     QCOMPARE(renamed[0], QByteArray("00\t**********"));
-    lines = ask(model, "MASTERCOPY 6?").split('\r');
+    lines = linesOf(answer(model, "MASTERCOPY 6?"));
     QCOMPARE(lines.mid(1, 5).join('\r'), EmptySlotBlock);
     const QByteArray learned = lines.mid(19 * 6 + 1, 5).join('\r');
     QCOMPARE(learned.size(), EmptySlotBlock.size());
@@ -607,10 +592,12 @@ void TestSim::satelliteBlock()
     QCOMPARE(readBytes(sim.fd, 1, 150), QByteArray());
 
     writeLine(sim.fd, "ASLNAME?\r");
-    QCOMPARE(transportReply("ASLNAME?", readReply(sim.fd, 2000)).split('\r').value(3), name);
+    const QList<QByteArray> names = linesOf(readReply(sim.fd, 2000));
+    QCOMPARE(names.value(0), QByteArray("ASLNAME?")); // the echo, then one line per slot
+    QCOMPARE(names.value(1 + 3), name);
 
     writeLine(sim.fd, "MASTERCOPY 6?\r");
-    const QByteArray master = transportReply("MASTERCOPY 6?", readReply(sim.fd, 2000));
+    const QByteArray master = readReply(sim.fd, 2000);
     const qsizetype at = master.indexOf(Slot3Header);
     QVERIFY(at >= 0);
     const QByteArray stored = master.mid(at + Slot3Header.size() + 1, EmptySlotBlock.size());

@@ -2,7 +2,7 @@
 
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "link/port_setting.h"
+#include "shell/port_setting.h"
 #include "link/qt_serial_port_service.h"
 #include "realtime/realtime.h"
 #include "shell/app_context.h"

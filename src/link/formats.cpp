@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace zt7 {
@@ -50,37 +51,61 @@ double text_value(const QString &text)
             number += '-';
         ++i;
     }
+    // Where the first significant digit stands, as a power of ten, to tell an overflow from an
+    // underflow when the number is beyond a double: "0.05" gives -2, "123" gives 2.
     int mantissaDigits = 0;
-    while (i < n && isDigit(text[i])) {
-        number += char(text[i].unicode());
+    int wholeDigits = 0;
+    int leadingZeros = 0;
+    bool significant = false;
+    const auto takeDigit = [&](QChar c) {
+        number += char(c.unicode());
         ++mantissaDigits;
+        if (c != u'0')
+            significant = true;
+        else if (!significant)
+            ++leadingZeros;
+    };
+    while (i < n && isDigit(text[i])) {
+        takeDigit(text[i]);
+        ++wholeDigits;
         ++i;
     }
     if (i < n && text[i] == u'.') {
         number += '.';
         ++i;
         while (i < n && isDigit(text[i])) {
-            number += char(text[i].unicode());
-            ++mantissaDigits;
+            takeDigit(text[i]);
             ++i;
         }
     }
     if (mantissaDigits == 0)
         return 0.0;
+    long long exponentValue = 0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
         std::string exponent = "e";
+        bool negativeExponent = false;
         if (j < n && (text[j] == u'+' || text[j] == u'-')) {
+            negativeExponent = text[j] == u'-';
             exponent += char(text[j].unicode());
             ++j;
         }
         const qsizetype firstDigit = j;
         while (j < n && isDigit(text[j])) {
             exponent += char(text[j].unicode());
+            // Saturates far beyond any double's range, so a thousand-digit exponent is still
+            // only "very large".
+            if (exponentValue < 1000000)
+                exponentValue = exponentValue * 10 + (text[j].unicode() - u'0');
             ++j;
         }
-        if (j > firstDigit)
+        if (j > firstDigit) {
             number += exponent;
+            if (negativeExponent)
+                exponentValue = -exponentValue;
+        } else {
+            exponentValue = 0;
+        }
     }
 
     // from_chars reads the C notation whatever the process locale says.
@@ -88,8 +113,15 @@ double text_value(const QString &text)
     const char *first = number.data();
     const char *last = first + number.size();
     const auto result = std::from_chars(first, last, value);
-    if (result.ec == std::errc::result_out_of_range)
-        return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small for a double reads as 0; too large as the largest double with its sign, so a
+        // range rule that clamps the value still has a number to compare.
+        const long long magnitude = (wholeDigits - 1 - leadingZeros) + exponentValue;
+        if (magnitude < 0)
+            return 0.0;
+        const double largest = std::numeric_limits<double>::max();
+        return number.front() == '-' ? -largest : largest;
+    }
     return result.ec == std::errc() ? value : 0.0;
 }
 
@@ -162,6 +194,12 @@ QString format_frequency(QString &text)
 
 QString plain_number(double value)
 {
+    // What is written here is read back with text_value, which never gives more than the
+    // largest double and never gives "nan": the writer keeps to the same range.
+    if (std::isnan(value))
+        value = 0.0;
+    else if (std::isinf(value))
+        value = value < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     // QString::number never uses the system's number settings.
     QString text = QString::number(value, 'f', 10);
     if (text.contains(QLatin1Char('.'))) {

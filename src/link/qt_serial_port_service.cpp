@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <chrono>
 #include <thread>
@@ -40,54 +39,60 @@ void QtSerialPortService::setPortNumber(int n)
 
 void QtSerialPortService::setSettings(const QString &settings)
 {
-    // "38400,n,8,2": baud, parity letter, data bits, stop bits. A field that does not read is
-    // left as it was.
-    const QStringList fields = settings.split(u',');
-    if (fields.size() > 0) {
-        bool ok = false;
-        const int baud = fields[0].trimmed().toInt(&ok);
-        if (ok && baud > 0)
-            baud_ = baud;
-    }
-    if (fields.size() > 1) {
-        const QString p = fields[1].trimmed().toLower();
-        if (p == QLatin1String("n"))
-            parity_ = QSerialPort::NoParity;
-        else if (p == QLatin1String("e"))
-            parity_ = QSerialPort::EvenParity;
-        else if (p == QLatin1String("o"))
-            parity_ = QSerialPort::OddParity;
-        else if (p == QLatin1String("m"))
-            parity_ = QSerialPort::MarkParity;
-        else if (p == QLatin1String("s"))
-            parity_ = QSerialPort::SpaceParity;
-    }
-    if (fields.size() > 2) {
-        const int bits = fields[2].trimmed().toInt();
-        if (bits >= 5 && bits <= 8)
-            dataBits_ = QSerialPort::DataBits(bits);
-    }
-    if (fields.size() > 3) {
-        const QString s = fields[3].trimmed();
-        if (s == QLatin1String("1"))
-            stopBits_ = QSerialPort::OneStop;
-        else if (s == QLatin1String("1.5"))
-            stopBits_ = QSerialPort::OneAndHalfStop;
-        else if (s == QLatin1String("2"))
-            stopBits_ = QSerialPort::TwoStop;
-    }
+    settings_ = parse_line_settings(settings);
+    settingsText_ = settings;
 }
+
+namespace {
+
+QSerialPort::Parity qtParity(LineSettings::Parity parity)
+{
+    switch (parity) {
+    case LineSettings::Parity::None:
+        return QSerialPort::NoParity;
+    case LineSettings::Parity::Even:
+        return QSerialPort::EvenParity;
+    case LineSettings::Parity::Odd:
+        return QSerialPort::OddParity;
+    case LineSettings::Parity::Mark:
+        return QSerialPort::MarkParity;
+    case LineSettings::Parity::Space:
+        return QSerialPort::SpaceParity;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits qtStopBits(LineSettings::StopBits stopBits)
+{
+    switch (stopBits) {
+    case LineSettings::StopBits::One:
+        return QSerialPort::OneStop;
+    case LineSettings::StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case LineSettings::StopBits::Two:
+        return QSerialPort::TwoStop;
+    }
+    return QSerialPort::TwoStop;
+}
+
+} // namespace
 
 bool QtSerialPortService::open()
 {
     if (port_.isOpen())
         return true;
     const QString device = deviceForPort(number_);
+    if (!settings_) {
+        error_ = PortError::Other;
+        errorText_ = device + QStringLiteral(": the line settings \"") + settingsText_ +
+                     QStringLiteral("\" do not read as baud,parity,data bits,stop bits");
+        return false;
+    }
     port_.setPortName(device);
-    port_.setBaudRate(baud_);
-    port_.setParity(parity_);
-    port_.setDataBits(dataBits_);
-    port_.setStopBits(stopBits_);
+    port_.setBaudRate(settings_->baud);
+    port_.setParity(qtParity(settings_->parity));
+    port_.setDataBits(QSerialPort::DataBits(settings_->dataBits));
+    port_.setStopBits(qtStopBits(settings_->stopBits));
     port_.setFlowControl(QSerialPort::NoFlowControl);
     port_.clearError();
     if (!port_.open(QIODevice::ReadWrite)) {

@@ -2,6 +2,7 @@
 // The serial line on QSerialPort, used blocking from the one user-interface thread: the port is
 // opened and closed around each exchange and never runs on the event loop.
 
+#include "link/line_settings.h"
 #include "link/serial_port_service.h"
 
 #include <QSerialPort>
@@ -16,6 +17,7 @@ public:
 
     void setPortNumber(int n) override;
     int portNumber() const override { return number_; }
+    // Settings that do not read (see parse_line_settings) make open() fail until good ones come.
     void setSettings(const QString &settings) override;
 
     bool open() override;
@@ -35,10 +37,10 @@ private:
 
     QSerialPort port_;
     int number_ = 1;
-    qint32 baud_ = 38400;
-    QSerialPort::Parity parity_ = QSerialPort::NoParity;
-    QSerialPort::DataBits dataBits_ = QSerialPort::Data8;
-    QSerialPort::StopBits stopBits_ = QSerialPort::TwoStop;
+    // Empty when the last settings given did not read: then the port refuses to open rather
+    // than run the line in a framing nobody asked for.
+    std::optional<LineSettings> settings_ = LineSettings{};
+    QString settingsText_ = QStringLiteral("38400,n,8,2");
     PortError error_ = PortError::None;
     QString errorText_;
 };

@@ -12,8 +12,8 @@
 //   realtime_page.cpp     measurement page, log file, printing, limit-field key filters
 //   realtime_acq.cpp      toolbar, plan browsing, plan runs, timers
 
-#include "link/form.h"
 #include "instrument/tuning_rules.h"
+#include "shell/form.h"
 #include "realtime/measure_rules.h" // PassFailure
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"

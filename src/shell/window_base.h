@@ -15,7 +15,7 @@
 //    again (opened_language()).
 //  - cmdexit_Click closes it; the Unit / Exit menu of the measuring windows is built here.
 
-#include "link/form.h"
+#include "shell/form.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/language.h"
 #include "shell/layout.h"

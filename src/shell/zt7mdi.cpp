@@ -1,6 +1,6 @@
 #include "shell/zt7mdi.h"
 
-#include "link/form.h"
+#include "shell/form.h"
 #include "link/serial_port_service.h"
 #include "shell/app_context.h"
 #include "shell/db_schema.h"

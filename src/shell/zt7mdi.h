@@ -4,7 +4,7 @@
 // language menu. It also owns the database connection opened at start-up.
 
 #include "link/link_view.h"
-#include "link/port_host.h"
+#include "shell/port_host.h"
 #include "shell/dbengine.h"
 
 #include <QElapsedTimer>

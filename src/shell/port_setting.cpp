@@ -1,10 +1,11 @@
-#include "link/port_setting.h"
+#include "shell/port_setting.h"
 
+#include "instrument/commands.h"
 #include "instrument/firmware_rules.h"
 #include "link/formats.h"
 #include "link/link_view.h"
 #include "link/modulo1.h"
-#include "link/port_host.h"
+#include "shell/port_host.h"
 #include "link/serial_port_service.h"
 
 #include <QColor>
@@ -118,7 +119,7 @@ void port_setting::porta_Click()
     link_.port_connected = true;
     host_.setLanguage(0);
 
-    link_.cmd_text = QStringLiteral("ATTEN?");
+    link_.cmd_text = cmd::atten_query();
     link_.send_command();
     if (!link_.reply_text.isEmpty()) {
         link_.port_connected = true;
@@ -129,7 +130,7 @@ void port_setting::porta_Click()
         view_.setPortState(portCaption(n, " NOT Connected"), kRed);
     }
 
-    link_.cmd_text = QStringLiteral("VER") + QStringLiteral("?");
+    link_.cmd_text = cmd::ver_query();
     link_.send_command();
     host_.setFrameCaption(host_.frameCaption() + QStringLiteral(" ") + link_.reply_text);
     view_.setProgressValue(0);

@@ -4,7 +4,7 @@
 // firmware answer to the main window's caption and decides whether the satellite locator may
 // be used.
 
-#include "link/form.h"
+#include "shell/form.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "link/form.h"
+#include "shell/form.h"
 
 namespace zt7 {
 
