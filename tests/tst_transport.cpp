@@ -67,6 +67,9 @@ private slots:
     void charactersArePacedAgainstDeadlines();
     void vanishedLineEndsWithoutBusyLooping();
 
+    void hostileInstrument_data();
+    void hostileInstrument();
+
     void sendRawPacesAndStopsAtTheFirstCR();
     void sendRawGivesUpAfterAMinute();
 
@@ -327,21 +330,21 @@ void tst_transport::missingOkLosesTheLinkWithoutRetry()
 
 void tst_transport::replyStillFlowingOutlastsItsTimeout()
 {
-    // A listing of 300 characters one second apart lasts longer than its 240-s time-out.
+    // A full logger listing at line speed (0.286 ms a character at 38400 8N2) takes longer than
+    // its 240-s time-out: as long as it flows, it is never cut.
     Rig rig;
     QByteArray listing;
-    for (int i = 0; i < 30; ++i)
-        listing += "ENTRY " + QByteArray::number(i).rightJustified(2, '0') + "\r";
-    listing.chop(1);
-    QCOMPARE(listing.size(), 269);
-    rig.port.answer(listing + "\rOK\r", 0, 1000);
+    while (listing.size() < 900000)
+        listing += "0001 011 18/12/26 12:00:00 11778.0 09750  67.4 dBuV 12.3\r";
+    rig.port.answer(listing + "OK\r", 0, 11.0 / 38.4);
     rig.link.cmd_text = QStringLiteral("DATAOUT");
     rig.link.send_command();
 
     QVERIFY(rig.link.port_connected);
     QVERIFY(rig.link.last_exchange_done());
-    QCOMPARE(rig.link.reply_text, QString::fromLatin1(listing + "\rOK"));
-    QVERIFY(rig.elapsed() > 240);
+    QCOMPARE(rig.link.reply_text, QString::fromLatin1(listing + "OK"));
+    QVERIFY2(rig.elapsed() > 257, qPrintable(QString::number(rig.elapsed())));
+    QVERIFY(rig.view.endlessReplies.isEmpty());
 }
 
 void tst_transport::longListingIsReadAtLineSpeed()
@@ -373,8 +376,8 @@ void tst_transport::silenceAfterPartOfAReplyEndsIt()
 
     QVERIFY(!rig.link.port_connected);
     QCOMPARE(rig.port.lines().size(), 1);
-    // The last character came 1 s after the CR; the 15-s time-out runs from there.
-    QVERIFY2(rig.elapsed() > 16.0 && rig.elapsed() < 16.1, qPrintable(QString::number(rig.elapsed())));
+    // The 15-s time-out runs from the start of the attempt, whatever trickled in meanwhile.
+    QVERIFY2(rig.elapsed() > 15.0 && rig.elapsed() < 15.1, qPrintable(QString::number(rig.elapsed())));
 }
 
 void tst_transport::charactersArePacedAgainstDeadlines()
@@ -425,6 +428,89 @@ void tst_transport::vanishedLineEndsWithoutBusyLooping()
     QCOMPARE(rig.port.events().size(), events);
 }
 
+// What an instrument that misbehaves sends, and what the exchange must make of it. "answer" is the
+// instrument's part after its echo; "late" is what it still sends for the exchange before.
+void tst_transport::hostileInstrument_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("late");     // stale bytes of a previous answer, before the echo
+    QTest::addColumn<QByteArray>("answer");   // after the echo
+    QTest::addColumn<double>("perCharMs");    // 0: all at once
+    QTest::addColumn<bool>("echoed");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("sends");          // times the command went out
+    QTest::addColumn<double>("endsBefore"); // fake seconds the exchange may take at most
+
+    QTest::newRow("OK in the echo: the logo BOOK")
+        << "LOGO BOOK" << QByteArray() << QByteArray("OK\r") << 0.0 << true << "OK" << true << 1 << 0.1;
+    QTest::newRow("OK inside an answer line")
+        << "ASLNAME?" << QByteArray() << QByteArray("01\tBOOK\r02\tOK\rOK SAT\rOK\r") << 0.0 << true
+        << "01\tBOOK\r02\tOK\rOK SAT" << true << 1 << 0.1;
+    QTest::newRow("OK closing after LF") << "ATTEN?" << QByteArray() << QByteArray(" 6\r\nOK\r") << 0.0 << true
+                                         << " 6" << true << 1 << 0.1;
+    QTest::newRow("garbage before the echo")
+        << "ATTEN?" << QByteArray("\x7f\x1f\x01") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6" << true << 1
+        << 0.1;
+    QTest::newRow("a late answer left from the exchange before")
+        << "ATTEN?" << QByteArray("FREQ?\r11778\rOK\r") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6"
+        << true << 1 << 0.1;
+    QTest::newRow("ERROR inside the echo: a logo") << "LOGO ERROR" << QByteArray() << QByteArray("OK\r") << 0.0
+                                                  << true << "OK" << true << 1 << 0.1;
+    QTest::newRow("ERROR before the echo is a refusal")
+        << "ATTEN?" << QByteArray("ERROR\r") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6" << true << 2
+        << 0.1;
+    QTest::newRow("ERROR with no echo is a refusal") << "ATTEN?" << QByteArray() << QByteArray("ERROR\r") << 0.0
+                                                     << false << "" << false << 3 << 0.1;
+    QTest::newRow("ERROR one character at a time")
+        << "FREQ 11778" << QByteArray() << QByteArray("ERROR\r") << 300.0 << true << "" << false << 3 << 6.0;
+    QTest::newRow("no echo: reset and try again") << "ATTEN?" << QByteArray() << QByteArray(" 6\rOK\r") << 0.0
+                                                  << false << "" << false << 3 << 6.2;
+    QTest::newRow("a lone OK to a query, no echo") << "ATTEN?" << QByteArray() << QByteArray("OK\r") << 0.0
+                                                   << false << "" << true << 1 << 0.1;
+    QTest::newRow("a trickle of one character a second")
+        << "ATTEN?" << QByteArray() << QByteArray(100, '6') + "\rOK\r" << 1000.0 << true << "" << false << 1
+        << 15.1;
+    QTest::newRow("a listing trickling past its time-out")
+        << "DATAOUT" << QByteArray() << QByteArray(300, '6') + "\rOK\r" << 1000.0 << true << "" << false << 1
+        << 240.2;
+    QTest::newRow("an endless stream with no CR")
+        << "ATTEN?" << QByteArray() << QByteArray(20000, 'x') << 1.0 << true << "" << false << 1 << 15.1;
+}
+
+void tst_transport::hostileInstrument()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, late);
+    QFETCH(QByteArray, answer);
+    QFETCH(double, perCharMs);
+    QFETCH(bool, echoed);
+    QFETCH(QString, reply);
+    QFETCH(bool, connected);
+    QFETCH(int, sends);
+    QFETCH(double, endsBefore);
+    Rig rig;
+    // The echo comes at once, as the instrument gives it while it reads the line; the answer
+    // follows a moment later, at its own pace.
+    for (int i = 0; i < 3; ++i) {
+        if (echoed && (i > 0 || late.isEmpty()))
+            rig.port.answer(answer, 5, perCharMs);
+        else
+            rig.port.answerRaw((i == 0 ? late : QByteArray()) + (echoed ? command.toLatin1() + '\r' : QByteArray()) +
+                                   answer,
+                               0, perCharMs);
+    }
+    rig.link.cmd_text = command;
+    rig.link.send_command();
+
+    QCOMPARE(rig.link.reply_text, reply);
+    QCOMPARE(rig.link.port_connected, connected);
+    QCOMPARE(rig.link.last_exchange_done(), connected);
+    QCOMPARE(rig.sentLines().count(command), sends);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY2(rig.elapsed() < endsBefore, qPrintable(QString::number(rig.elapsed())));
+}
+
 void tst_transport::sendRawPacesAndStopsAtTheFirstCR()
 {
     Rig rig;
@@ -466,9 +552,9 @@ void tst_transport::sendRawGivesUpAfterAMinute()
     QVERIFY(rig.link.reply_text.isEmpty());
     QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
     QVERIFY(!rig.port.isOpen());
-    // A minute from the last character heard (read just after the 0.55 s of sending), then the
+    // A minute from the start of the block (sending it took 0.55 s of that), then the
     // half-second pause.
-    const double expected = 0.55 + 60 + 0.5;
+    const double expected = 60 + 0.5;
     QVERIFY2(rig.elapsed() > expected && rig.elapsed() < expected + 0.03,
              qPrintable(QString::number(rig.elapsed())));
 }

@@ -22,6 +22,20 @@ constexpr OwnMessage table[] = {
      "An open log file still receives them; clear the page to show them again.",
      "La pagina misure e' piena (32767 righe): le nuove misure non vi sono mostrate. "
      "Il file di log aperto le riceve comunque; cancellare la pagina per mostrarle di nuovo."},
+
+    // The command transport, through the main window: an answer cut while it was still coming.
+    {"link_reply_trickled",
+     "The instrument kept answering \"%1\" too slowly to ever finish, long past its time-out. "
+     "The link was closed: check the instrument and the cable, then choose the port again.",
+     "Lo strumento ha continuato a rispondere a \"%1\" troppo lentamente per terminare, ben oltre il "
+     "tempo massimo. Il collegamento e' stato chiuso: controllare lo strumento e il cavo, poi "
+     "scegliere di nuovo la porta."},
+    {"link_reply_too_long",
+     "The answer to \"%1\" passed 64 MB without ending: no answer of the instrument is that long. "
+     "The link was closed: check the instrument and the cable, then choose the port again.",
+     "La risposta a \"%1\" ha superato 64 MB senza terminare: nessuna risposta dello strumento e' cosi' "
+     "lunga. Il collegamento e' stato chiuso: controllare lo strumento e il cavo, poi scegliere di "
+     "nuovo la porta."},
 };
 
 } // namespace

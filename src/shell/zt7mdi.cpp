@@ -6,6 +6,7 @@
 #include "shell/db_schema.h"
 #include "shell/dialogs.h"
 #include "shell/keyed_toolbar.h"
+#include "shell/own_messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -391,6 +392,15 @@ void ZT7MDI::setPortState(const QString &caption, const QColor &colour)
     port_state->setPalette(p);
     if (port_state->isVisible())
         port_state->repaint();
+}
+
+void ZT7MDI::tellEndlessReply(EndlessReply why, const QString &command)
+{
+    if (!ctx_)
+        return;
+    const char *key = why == EndlessReply::Trickle ? "link_reply_trickled" : "link_reply_too_long";
+    ctx_->dialogs.messageBox(own_message(key, ctx_->language).arg(command), QStringLiteral("Error"), MsgButtons::Ok,
+                             MsgIcon::Exclamation);
 }
 
 QColor ZT7MDI::portStateColour() const
