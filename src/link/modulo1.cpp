@@ -195,7 +195,8 @@ ExchangeOutcome Modulo1::send_command()
 
         if (outcome == ExchangeOutcome::Answered)
             break;
-        qCDebug(lcLink).noquote() << traceStamp() << "attempt" << attempts + 1 << outcome_name(outcome)
+        qCDebug(lcLink).noquote() << traceStamp() << "attempt" << attempts + 1
+                                  << (outcome == ExchangeOutcome::Refused ? "refused" : outcome_name(outcome))
                                   << "after" << qRound((clock_.seconds() - t0) * 1000.0) << "ms, received"
                                   << trace_text(reply_text);
         if (outcome == ExchangeOutcome::LinkLost || outcome == ExchangeOutcome::TooLong) {
