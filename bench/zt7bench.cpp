@@ -124,6 +124,40 @@ void wait_cpu_pct()
     print("wait_cpu_pct", cpu / wall * 100.0);
 }
 
+// CPU and peak memory of one exchange against a misbehaving instrument on the device named by
+// $ZT7_HOSTILE_DEVICE (a pseudo-terminal served by a script that trickles or floods), with the
+// command in $ZT7_HOSTILE_COMMAND (default DATAOUT). Skipped when no device is named.
+void hostile_line()
+{
+    const QByteArray device = qgetenv("ZT7_HOSTILE_DEVICE");
+    if (device.isEmpty())
+        return;
+    qputenv("ZT7_COM1", device);
+    SteadyClock clock;
+    QtSerialPortService port;
+    RecordingLinkView view;
+    Modulo1 link{port, clock, view};
+    port.setSettings(QStringLiteral("38400,n,8,2"));
+    port.setPortNumber(1);
+    link.port_connected = true;
+    const QByteArray command = qgetenv("ZT7_HOSTILE_COMMAND");
+    link.cmd_text = command.isEmpty() ? QStringLiteral("DATAOUT") : QString::fromLatin1(command);
+    const double cpu0 = processCpuSeconds();
+    const double wall0 = wallSeconds();
+    const ExchangeOutcome outcome = link.send_command();
+    const double wall = wallSeconds() - wall0;
+    const double cpu = processCpuSeconds() - cpu0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("hostile_outcome=%s\n", outcome_name(outcome));
+    print("hostile_s", wall);
+    print("hostile_cpu_pct", cpu / wall * 100.0);
+    print("hostile_peak_rss_mb", double(usage.ru_maxrss) / 1024.0);
+    const double idle0 = processCpuSeconds();
+    clock.sleepMs(2000);
+    print("hostile_idle_cpu_pct_after", (processCpuSeconds() - idle0) / 2.0 * 100.0);
+}
+
 } // namespace
 
 // bench_page.cpp: loading a 32,767-row log onto the measurement page.
@@ -146,6 +180,7 @@ int main(int argc, char **argv)
         {"exchange_ratio", exchange_ratio},
         {"wait_cpu_pct", wait_cpu_pct},
         {"page_load_ms", page_load_ms},
+        {"hostile_line", hostile_line},
     };
     const QStringList wanted = app.arguments().mid(1);
     for (const auto &[name, run] : figures) {

@@ -2,6 +2,7 @@
 // instrument: what the port window and the transport do with a live line, and what the
 // instrument logs as received.
 
+#include "fixtures/jump_clock.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/recording_port_host.h"
 #include "fixtures/sim_fixture.h"
@@ -46,6 +47,38 @@ QString bareAnswer(InstrumentModel &model, const QString &line)
     return answer;
 }
 
+// The real port, with a clock that jumps a quarter second whenever a wait for data ends with
+// nothing: a silent or hung-up line runs out its 2-s echo waits and 15-s time-out in about a
+// second of real time, while a live line answers long before a wait ends.
+class JumpingPort final : public SerialPortService
+{
+public:
+    JumpingPort(SerialPortService &port, JumpClock &clock) : port_(port), clock_(clock) {}
+    void setPortNumber(int n) override { port_.setPortNumber(n); }
+    int portNumber() const override { return port_.portNumber(); }
+    void setSettings(const QString &settings) override { port_.setSettings(settings); }
+    bool open() override { return port_.open(); }
+    void close() override { port_.close(); }
+    bool isOpen() const override { return port_.isOpen(); }
+    void clearBuffers() override { port_.clearBuffers(); }
+    bool write(const QByteArray &data) override { return port_.write(data); }
+    QByteArray readAll() override { return port_.readAll(); }
+    bool waitForData(int timeoutMs) override
+    {
+        const bool got = port_.waitForData(timeoutMs);
+        if (!got)
+            clock_.jump(250);
+        return got;
+    }
+    QString deviceName() const override { return port_.deviceName(); }
+    PortError lastError() const override { return port_.lastError(); }
+    QString lastErrorText() const override { return port_.lastErrorText(); }
+
+private:
+    SerialPortService &port_;
+    JumpClock &clock_;
+};
+
 struct Station
 {
     Station()
@@ -68,6 +101,30 @@ struct Station
     port_setting window{link, port, view, host};
 };
 
+// The same, on the jumping clock, for lines that stay silent.
+struct QuietStation
+{
+    QuietStation()
+    {
+        port.setSettings(QStringLiteral("38400,n,8,2"));
+        window.Form_Load();
+    }
+    void choose(int number)
+    {
+        window.porta->setCurrentIndex(number - 1);
+        emit window.porta->activated(number - 1);
+    }
+
+    SimFixture sim;
+    JumpClock clock;
+    QtSerialPortService port;
+    JumpingPort jumping{port, clock};
+    RecordingLinkView view;
+    RecordingPortHost host;
+    Modulo1 link{jumping, clock, view};
+    port_setting window{link, jumping, view, host};
+};
+
 } // namespace
 
 class tst_link_sim : public QObject
@@ -80,6 +137,8 @@ private slots:
     void refusedCommandIsSentAgain();
     void silentInstrumentThenReconnect();
     void hangUpMidAnswer();
+    void echoFramesTheAnswer_data();
+    void echoFramesTheAnswer();
 };
 
 void tst_link_sim::connects_data()
@@ -155,20 +214,22 @@ void tst_link_sim::refusedCommandIsSentAgain()
 
 void tst_link_sim::silentInstrumentThenReconnect()
 {
-    Station s;
+    QuietStation s;
     SimOptions options;
     options.silent = true;
     QVERIFY2(s.sim.start(options), qPrintable(s.sim.errorText()));
-    QElapsedTimer timer;
-    timer.start();
+    const double start = s.clock.seconds();
     s.choose(1);
-    const qint64 ms = timer.elapsed();
+    const double waited = s.clock.seconds() - start;
 
     QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
     QCOMPARE(s.view.captionColour, QColor(255, 0, 0));
     QVERIFY(!s.link.port_connected);
     QCOMPARE(s.host.caption, kTitle + QStringLiteral(" "));
-    QVERIFY2(ms > 6000 && ms < 7000, qPrintable(QString::number(ms)));
+    // Three 2-s echo waits, each at most one jump longer.
+    QVERIFY2(waited > 6.0 && waited < 7.0, qPrintable(QString::number(waited)));
+    QCOMPARE(int(s.link.last_outcome()), int(ExchangeOutcome::NotSent)); // the firmware query
+
     const QStringList probes = {"ATTEN?", "", "ATTEN?", "", "ATTEN?", ""};
     // The last port reset's lone CR is written just before the exchange gives up; the
     // simulator's thread may log it a moment later.
@@ -185,17 +246,19 @@ void tst_link_sim::silentInstrumentThenReconnect()
 
 void tst_link_sim::hangUpMidAnswer()
 {
-    Station s;
+    QuietStation s;
     SimOptions options;
     options.hangupAfter = 1; // the probe's answer stops after its echo and the line vanishes
     QVERIFY2(s.sim.start(options), qPrintable(s.sim.errorText()));
 
     QElapsedTimer timer;
     timer.start();
+    const double start = s.clock.seconds();
     const double cpuBefore = processCpuSeconds();
     s.choose(1);
     const double waitCpu = processCpuSeconds() - cpuBefore;
-    const double waitS = timer.elapsed() / 1000.0;
+    const double realS = timer.elapsed() / 1000.0;
+    const double waitS = s.clock.seconds() - start;
 
     QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
     QVERIFY(!s.link.port_connected);
@@ -203,21 +266,55 @@ void tst_link_sim::hangUpMidAnswer()
     QCOMPARE(s.host.caption, kTitle + QStringLiteral(" "));
     // The echo came, so the probe is not sent again; the 15-s reply time-out ends it.
     QVERIFY2(waitS > 15.0 && waitS < 16.5, qPrintable(QString::number(waitS)));
-    QVERIFY2(waitCpu < 0.05 * waitS, qPrintable(QString::number(waitCpu)));
+    // Every wait on the dead line sleeps its slice out instead of spinning.
+    QVERIFY2(waitCpu < 0.05 * realS, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(waitCpu).arg(realS)));
     QCOMPARE(s.sim.logLines(), QStringList{"ATTEN?"});
 
     // Nothing is left running on the dead line: the idle event loop costs next to nothing.
     const double idleBefore = processCpuSeconds();
-    QTest::qWait(1000);
+    QTest::qWait(250);
     const double idleCpu = processCpuSeconds() - idleBefore;
-    QVERIFY2(idleCpu < 0.05, qPrintable(QString::number(idleCpu)));
-    qInfo("wait %.2f s, CPU %.4f s; idle CPU %.4f s", waitS, waitCpu, idleCpu);
+    QVERIFY2(idleCpu < 0.0125, qPrintable(QString::number(idleCpu)));
+    qInfo("wait %.2f s (%.2f s real), CPU %.4f s; idle CPU %.4f s", waitS, realS, waitCpu, idleCpu);
 
     // Later exchanges return at once and the port stays closed.
     s.link.cmd_text = QStringLiteral("ATTEN?");
     s.link.send_command();
     QVERIFY(!s.port.isOpen());
     QVERIFY(!s.link.last_exchange_done());
+}
+
+void tst_link_sim::echoFramesTheAnswer_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("garbage before the echo")
+        << "garbage" << "6" << int(ExchangeOutcome::Answered) << QStringList{"ATTEN?"};
+    QTest::newRow("no echo: reset, tried three times")
+        << "noEcho" << "" << int(ExchangeOutcome::NoEcho) << QStringList{"ATTEN?", "", "ATTEN?", "", "ATTEN?", ""};
+}
+
+void tst_link_sim::echoFramesTheAnswer()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reply);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, log);
+    QuietStation s;
+    SimOptions options;
+    options.garbage = fault == QLatin1String("garbage");
+    options.noEcho = fault == QLatin1String("noEcho");
+    QVERIFY2(s.sim.start(options), qPrintable(s.sim.errorText()));
+    s.port.setPortNumber(1);
+    s.link.port_connected = true;
+    s.link.cmd_text = QStringLiteral("ATTEN?");
+
+    QCOMPARE(int(s.link.send_command()), outcome);
+    QCOMPARE(s.link.reply_text, reply);
+    QCOMPARE(s.link.port_connected, outcome == int(ExchangeOutcome::Answered));
+    QTRY_COMPARE_WITH_TIMEOUT(s.sim.logLines(), log, 2000);
 }
 
 QTEST_MAIN(tst_link_sim)

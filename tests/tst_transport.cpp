@@ -4,8 +4,12 @@
 #include "fixtures/fake_clock.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/scripted_port.h"
+#include "link/line_trace.h"
+#include "link/link_scopes.h"
 #include "link/modulo1.h"
+#include "link/port_caption.h"
 
+#include <QLoggingCategory>
 #include <QTest>
 
 #include <algorithm>
@@ -66,6 +70,21 @@ private slots:
     void silenceAfterPartOfAReplyEndsIt();
     void charactersArePacedAgainstDeadlines();
     void vanishedLineEndsWithoutBusyLooping();
+
+    void hostileInstrument_data();
+    void hostileInstrument();
+
+    void outcomes_data();
+    void outcomes();
+    void trickledListingTellsTheOperator();
+    void floodStopsAt64MB();
+    void stalledCharacterStillGetsItsPause();
+    void portCaption_data();
+    void portCaption();
+    void muteScopeRestores();
+    void busyScopeHoldsTheHourglassForAJob();
+    void traceIsSilentByDefault();
+    void traceShowsEachStep();
 
     void sendRawPacesAndStopsAtTheFirstCR();
     void sendRawGivesUpAfterAMinute();
@@ -327,21 +346,21 @@ void tst_transport::missingOkLosesTheLinkWithoutRetry()
 
 void tst_transport::replyStillFlowingOutlastsItsTimeout()
 {
-    // A listing of 300 characters one second apart lasts longer than its 240-s time-out.
+    // A full logger listing at line speed (0.286 ms a character at 38400 8N2) takes longer than
+    // its 240-s time-out: as long as it flows, it is never cut.
     Rig rig;
     QByteArray listing;
-    for (int i = 0; i < 30; ++i)
-        listing += "ENTRY " + QByteArray::number(i).rightJustified(2, '0') + "\r";
-    listing.chop(1);
-    QCOMPARE(listing.size(), 269);
-    rig.port.answer(listing + "\rOK\r", 0, 1000);
+    while (listing.size() < 900000)
+        listing += "0001 011 18/12/26 12:00:00 11778.0 09750  67.4 dBuV 12.3\r";
+    rig.port.answer(listing + "OK\r", 0, 11.0 / 38.4);
     rig.link.cmd_text = QStringLiteral("DATAOUT");
     rig.link.send_command();
 
     QVERIFY(rig.link.port_connected);
     QVERIFY(rig.link.last_exchange_done());
-    QCOMPARE(rig.link.reply_text, QString::fromLatin1(listing + "\rOK"));
-    QVERIFY(rig.elapsed() > 240);
+    QCOMPARE(rig.link.reply_text, QString::fromLatin1(listing + "OK"));
+    QVERIFY2(rig.elapsed() > 257, qPrintable(QString::number(rig.elapsed())));
+    QVERIFY(rig.view.endlessReplies.isEmpty());
 }
 
 void tst_transport::longListingIsReadAtLineSpeed()
@@ -373,8 +392,8 @@ void tst_transport::silenceAfterPartOfAReplyEndsIt()
 
     QVERIFY(!rig.link.port_connected);
     QCOMPARE(rig.port.lines().size(), 1);
-    // The last character came 1 s after the CR; the 15-s time-out runs from there.
-    QVERIFY2(rig.elapsed() > 16.0 && rig.elapsed() < 16.1, qPrintable(QString::number(rig.elapsed())));
+    // The 15-s time-out runs from the start of the attempt, whatever trickled in meanwhile.
+    QVERIFY2(rig.elapsed() > 15.0 && rig.elapsed() < 15.1, qPrintable(QString::number(rig.elapsed())));
 }
 
 void tst_transport::charactersArePacedAgainstDeadlines()
@@ -425,6 +444,331 @@ void tst_transport::vanishedLineEndsWithoutBusyLooping()
     QCOMPARE(rig.port.events().size(), events);
 }
 
+// What an instrument that misbehaves sends, and what the exchange must make of it. "answer" is the
+// instrument's part after its echo; "late" is what it still sends for the exchange before.
+void tst_transport::hostileInstrument_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("late");     // stale bytes of a previous answer, before the echo
+    QTest::addColumn<QByteArray>("answer");   // after the echo
+    QTest::addColumn<double>("perCharMs");    // 0: all at once
+    QTest::addColumn<bool>("echoed");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("sends");          // times the command went out
+    QTest::addColumn<double>("endsBefore"); // fake seconds the exchange may take at most
+
+    QTest::newRow("OK in the echo: the logo BOOK")
+        << "LOGO BOOK" << QByteArray() << QByteArray("OK\r") << 0.0 << true << "OK" << true << 1 << 0.1;
+    QTest::newRow("OK inside an answer line")
+        << "ASLNAME?" << QByteArray() << QByteArray("01\tBOOK\r02\tOK\rOK SAT\rOK\r") << 0.0 << true
+        << "01\tBOOK\r02\tOK\rOK SAT" << true << 1 << 0.1;
+    QTest::newRow("OK closing after LF") << "ATTEN?" << QByteArray() << QByteArray(" 6\r\nOK\r") << 0.0 << true
+                                         << " 6" << true << 1 << 0.1;
+    QTest::newRow("garbage before the echo")
+        << "ATTEN?" << QByteArray("\x7f\x1f\x01") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6" << true << 1
+        << 0.1;
+    QTest::newRow("a late answer left from the exchange before")
+        << "ATTEN?" << QByteArray("FREQ?\r11778\rOK\r") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6"
+        << true << 1 << 0.1;
+    QTest::newRow("ERROR inside the echo: a logo") << "LOGO ERROR" << QByteArray() << QByteArray("OK\r") << 0.0
+                                                  << true << "OK" << true << 1 << 0.1;
+    QTest::newRow("ERROR before the echo is a refusal")
+        << "ATTEN?" << QByteArray("ERROR\r") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6" << true << 2
+        << 0.1;
+    QTest::newRow("ERROR with no echo is a refusal") << "ATTEN?" << QByteArray() << QByteArray("ERROR\r") << 0.0
+                                                     << false << "" << false << 3 << 0.1;
+    QTest::newRow("ERROR one character at a time")
+        << "FREQ 11778" << QByteArray() << QByteArray("ERROR\r") << 300.0 << true << "" << false << 3 << 6.0;
+    QTest::newRow("no echo: reset and try again") << "ATTEN?" << QByteArray() << QByteArray(" 6\rOK\r") << 0.0
+                                                  << false << "" << false << 3 << 6.2;
+    QTest::newRow("a lone OK to a query, no echo") << "ATTEN?" << QByteArray() << QByteArray("OK\r") << 0.0
+                                                   << false << "" << true << 1 << 0.1;
+    QTest::newRow("a trickle of one character a second")
+        << "ATTEN?" << QByteArray() << QByteArray(100, '6') + "\rOK\r" << 1000.0 << true << "" << false << 1
+        << 15.1;
+    QTest::newRow("a listing trickling past its time-out")
+        << "DATAOUT" << QByteArray() << QByteArray(300, '6') + "\rOK\r" << 1000.0 << true << "" << false << 1
+        << 240.2;
+    QTest::newRow("an endless stream with no CR")
+        << "ATTEN?" << QByteArray() << QByteArray(20000, 'x') << 1.0 << true << "" << false << 1 << 15.1;
+}
+
+void tst_transport::hostileInstrument()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, late);
+    QFETCH(QByteArray, answer);
+    QFETCH(double, perCharMs);
+    QFETCH(bool, echoed);
+    QFETCH(QString, reply);
+    QFETCH(bool, connected);
+    QFETCH(int, sends);
+    QFETCH(double, endsBefore);
+    Rig rig;
+    // The echo comes at once, as the instrument gives it while it reads the line; the answer
+    // follows a moment later, at its own pace.
+    for (int i = 0; i < 3; ++i) {
+        if (echoed && (i > 0 || late.isEmpty()))
+            rig.port.answer(answer, 5, perCharMs);
+        else
+            rig.port.answerRaw((i == 0 ? late : QByteArray()) + (echoed ? command.toLatin1() + '\r' : QByteArray()) +
+                                   answer,
+                               0, perCharMs);
+    }
+    rig.link.cmd_text = command;
+    rig.link.send_command();
+
+    QCOMPARE(rig.link.reply_text, reply);
+    QCOMPARE(rig.link.port_connected, connected);
+    QCOMPARE(rig.link.last_exchange_done(), connected);
+    QCOMPARE(rig.sentLines().count(command), sends);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY2(rig.elapsed() < endsBefore, qPrintable(QString::number(rig.elapsed())));
+}
+
+void tst_transport::outcomes_data()
+{
+    QTest::addColumn<QString>("script"); // one letter per attempt's reaction
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<int>("outcome");
+    const auto o = [](ExchangeOutcome x) { return int(x); };
+    // a: answered, r: refused, g: garbage without the echo, s: silence, e: echo and no more
+    // (raw: "OK" and no CR)
+    QTest::newRow("answered") << "a" << false << o(ExchangeOutcome::Answered);
+    QTest::newRow("answered on the third send") << "rga" << false << o(ExchangeOutcome::Answered);
+    QTest::newRow("refused three times") << "rrr" << false << o(ExchangeOutcome::Refused);
+    QTest::newRow("no echo") << "ggg" << false << o(ExchangeOutcome::NoEcho);
+    QTest::newRow("silent") << "sss" << false << o(ExchangeOutcome::Silent);
+    QTest::newRow("the last failure names it") << "rsg" << false << o(ExchangeOutcome::NoEcho);
+    QTest::newRow("echo, then nothing") << "e" << false << o(ExchangeOutcome::LinkLost);
+    QTest::newRow("raw answered") << "a" << true << o(ExchangeOutcome::Answered);
+    QTest::newRow("raw silent") << "s" << true << o(ExchangeOutcome::Silent);
+    QTest::newRow("raw, no CR in a minute") << "e" << true << o(ExchangeOutcome::LinkLost);
+}
+
+void tst_transport::outcomes()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, raw);
+    QFETCH(int, outcome);
+    Rig rig;
+    for (const QChar c : script) {
+        if (c == u'a')
+            rig.port.answer(raw ? "OK\r" : " 6\rOK\r");
+        else if (c == u'r')
+            rig.port.refuse();
+        else if (c == u'g')
+            rig.port.answerRaw("\x7f 6\rOK\r");
+        else if (c == u's')
+            rig.port.silence();
+        else if (raw)
+            rig.port.answerRaw("OK");
+        else
+            rig.port.answer("");
+    }
+    rig.link.cmd_text = QStringLiteral("ATTEN?");
+    const ExchangeOutcome got = raw ? rig.link.send_raw() : rig.link.send_command();
+
+    QCOMPARE(int(got), outcome);
+    QCOMPARE(int(rig.link.last_outcome()), outcome);
+    QCOMPARE(rig.link.last_exchange_done(), got == ExchangeOutcome::Answered);
+    QCOMPARE(rig.link.port_connected, got == ExchangeOutcome::Answered);
+
+    // Afterwards nothing goes out, and the caller is told so.
+    rig.link.port_connected = false;
+    QCOMPARE(int(rig.link.send_command()), int(ExchangeOutcome::NotSent));
+    rig.link.port_connected = true;
+    rig.link.mute_commands = true;
+    QCOMPARE(int(rig.link.send_raw()), int(ExchangeOutcome::NotSent));
+    QVERIFY(!rig.link.last_exchange_done());
+}
+
+void tst_transport::trickledListingTellsTheOperator()
+{
+    Rig rig;
+    rig.port.setPortNumber(2);
+    rig.port.answer(QByteArray(400, '6') + "\rOK\r", 0, 1000);
+    rig.link.cmd_text = QStringLiteral("DATAOUT");
+    QCOMPARE(int(rig.link.send_command()), int(ExchangeOutcome::LinkLost));
+
+    QCOMPARE(rig.view.endlessReplies, QStringList{"trickle: DATAOUT"});
+    QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 2 NOT Connected"));
+    QVERIFY(rig.link.reply_text.isEmpty());
+    // 240 s, plus twice the line time of the 249 characters heard by then.
+    QVERIFY2(rig.elapsed() > 240.1 && rig.elapsed() < 240.2, qPrintable(QString::number(rig.elapsed())));
+}
+
+void tst_transport::floodStopsAt64MB()
+{
+    Rig rig;
+    rig.port.flood("0001 011 18/12/26 12:00:00 11778.0 09750  67.4 dBuV 12.3\r", 1 << 20);
+    rig.link.cmd_text = QStringLiteral("DATAOUT");
+    QCOMPARE(int(rig.link.send_command()), int(ExchangeOutcome::TooLong));
+
+    QCOMPARE(rig.view.endlessReplies, QStringList{"too long: DATAOUT"});
+    QVERIFY(!rig.link.port_connected);
+    QVERIFY(rig.link.reply_text.isEmpty());
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.port.lines().size(), 1);
+}
+
+void tst_transport::stalledCharacterStillGetsItsPause()
+{
+    Rig rig;
+    rig.port.stallWrite(2, 10); // the third character's write takes 10 ms
+    rig.port.answer("OK\r");
+    rig.link.cmd_text = QStringLiteral("LNB 01");
+    rig.link.send_command();
+
+    // Write times (each taken as its write returns), in ms from the first.
+    QList<double> ms;
+    for (const ScriptedPort::Event &e : rig.port.events()) {
+        if (e.kind == ScriptedPort::Event::Write)
+            ms << (e.at - rig.port.events()[2].at) * 1000.0;
+    }
+    const QList<double> expected = {0, 1, 12, 13, 14, 15, 16};
+    QCOMPARE(ms.size(), expected.size());
+    for (int i = 0; i < ms.size(); ++i)
+        QVERIFY2(qAbs(ms[i] - expected[i]) < 1e-6, qPrintable(QStringLiteral("%1: %2").arg(i).arg(ms[i])));
+}
+
+void tst_transport::portCaption_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("1 connected") << 1 << true << "RS232 ComPort 1 Connected";
+    QTest::newRow("3 not connected") << 3 << false << "RS232 ComPort 3 NOT Connected";
+    QTest::newRow("10 connected") << 10 << true << "RS232 ComPort 10 Connected";
+}
+
+void tst_transport::portCaption()
+{
+    QFETCH(int, port);
+    QFETCH(bool, connected);
+    QFETCH(QString, caption);
+    QCOMPARE(port_caption(port, connected), caption);
+}
+
+void tst_transport::muteScopeRestores()
+{
+    Rig rig;
+    {
+        MuteScope outer(rig.link);
+        QVERIFY(rig.link.mute_commands);
+        {
+            MuteScope inner(rig.link);
+            rig.link.cmd_text = QStringLiteral("FREQ 11778");
+            QCOMPARE(int(rig.link.send_command()), int(ExchangeOutcome::NotSent));
+        }
+        QVERIFY(rig.link.mute_commands); // the inner scope gives back what it found
+    }
+    QVERIFY(!rig.link.mute_commands);
+    QVERIFY(rig.port.events().isEmpty());
+}
+
+void tst_transport::busyScopeHoldsTheHourglassForAJob()
+{
+    Rig rig;
+    rig.port.answer("OK\r");
+    rig.port.answer("OK\r");
+    rig.link.cmd_text = QStringLiteral("MEASURE");
+    {
+        BusyScope job(rig.link);
+        QVERIFY(rig.view.busy);
+        QVERIFY(rig.view.progressVisible);
+        rig.link.send_command();
+        rig.link.wait_seconds(1);
+        {
+            BusyScope step(rig.link);
+            rig.link.send_command();
+        }
+        QVERIFY(rig.view.busy);
+        rig.link.send_command(); // silent: the link is lost in the middle of the job
+        QVERIFY(!rig.link.port_connected);
+        QVERIFY(rig.view.busy);
+    }
+    QCOMPARE(rig.view.pointerChanges, (QList<bool>{true, false}));
+    QCOMPARE(rig.view.value, 0);
+    QCOMPARE(rig.port.lines().count("MEASURE"), 5);
+
+    // Exchanges outside a job handle their own pointer again.
+    rig.link.port_connected = true;
+    rig.port.answer("OK\r");
+    rig.view.clearRecords();
+    rig.link.send_command();
+    QCOMPARE(rig.view.pointerChanges, (QList<bool>{true, false}));
+}
+
+namespace {
+
+QStringList traced;
+
+void keepTrace(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "zt7.link")
+        traced << text;
+}
+
+struct TraceGuard
+{
+    explicit TraceGuard(const char *rules)
+    {
+        traced.clear();
+        if (rules)
+            QLoggingCategory::setFilterRules(QString::fromLatin1(rules));
+        previous = qInstallMessageHandler(keepTrace);
+    }
+    ~TraceGuard()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QtMessageHandler previous;
+};
+
+} // namespace
+
+void tst_transport::traceIsSilentByDefault()
+{
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QSKIP("QT_LOGGING_RULES is set: the default is not what this run has");
+    TraceGuard guard(nullptr);
+    Rig rig;
+    rig.port.answer(" 6\rOK\r");
+    rig.link.cmd_text = QStringLiteral("ATTEN?");
+    rig.link.send_command();
+    rig.link.send_command(); // silent
+    QVERIFY(!rig.link.port_connected);
+    QCOMPARE(traced, QStringList());
+}
+
+void tst_transport::traceShowsEachStep()
+{
+    TraceGuard guard("zt7.link.debug=true");
+    Rig rig;
+    rig.port.refuse();
+    rig.port.answer(" 6\rOK\r", 20);
+    rig.link.cmd_text = QStringLiteral("ATTEN?");
+    rig.link.send_command();
+    rig.link.port_connected = false;
+    rig.link.send_command();
+
+    // The fake clock's wall time starts at 10:20:30.000.
+    const QStringList expected = {
+        "10:20:30.000 send \"ATTEN?\" attempt 1",
+        "10:20:30.007 echo after 0 ms",
+        "10:20:30.007 attempt 1 refused after 7 ms, received \"ATTEN?\\rERROR\\r\"",
+        "10:20:30.007 send \"ATTEN?\" attempt 2",
+        "10:20:30.014 echo after 0 ms",
+        "10:20:30.033 reply \" 6\"",
+        "10:20:30.033 outcome answered after 26 ms",
+        "10:20:30.033 not sent \"ATTEN?\" (link down)",
+    };
+    QCOMPARE(traced, expected);
+}
+
 void tst_transport::sendRawPacesAndStopsAtTheFirstCR()
 {
     Rig rig;
@@ -466,9 +810,9 @@ void tst_transport::sendRawGivesUpAfterAMinute()
     QVERIFY(rig.link.reply_text.isEmpty());
     QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
     QVERIFY(!rig.port.isOpen());
-    // A minute from the last character heard (read just after the 0.55 s of sending), then the
+    // A minute from the start of the block (sending it took 0.55 s of that), then the
     // half-second pause.
-    const double expected = 0.55 + 60 + 0.5;
+    const double expected = 60 + 0.5;
     QVERIFY2(rig.elapsed() > expected && rig.elapsed() < expected + 0.03,
              qPrintable(QString::number(rig.elapsed())));
 }

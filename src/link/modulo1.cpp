@@ -1,8 +1,10 @@
 #include "link/modulo1.h"
 
 #include "link/clock.h"
-#include "link/formats.h"
+#include "link/line_trace.h"
 #include "link/link_view.h"
+#include "link/port_caption.h"
+#include "link/reply_scanner.h"
 #include "link/serial_port_service.h"
 
 #include <QColor>
@@ -26,6 +28,8 @@ constexpr int kMaxAttempts = 3;
 // 50 ms per character and takes up to a minute to store a block.
 constexpr double kRawPauseMs = 50.0;
 constexpr double kRawTimeoutS = 60.0;
+// One character on the line at 38400 baud 8N2: start bit, 8 data bits, 2 stop bits.
+constexpr double kCharacterTimeS = 11.0 / 38400.0;
 // The resolution wait_seconds() works in: wait_seconds(0) still lets this much time pass.
 constexpr double kClockTickMs = 1.0;
 
@@ -85,132 +89,177 @@ bool Modulo1::beginExchange()
     // what it held.
     view_.showProgress();
     view_.setProgressValue(0);
-    lastDone_ = false;
     if (!port_connected || mute_commands)
         return false;
-    view_.setBusyPointer(true);
+    setBusyPointer(true);
     return true;
 }
 
-void Modulo1::send_command()
+QString Modulo1::traceStamp() const
+{
+    return clock_.now().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+ExchangeOutcome Modulo1::finish(ExchangeOutcome outcome, double t0)
+{
+    lastOutcome_ = outcome;
+    if (outcome == ExchangeOutcome::NotSent) {
+        qCDebug(lcLink).noquote() << traceStamp() << "not sent" << trace_text(cmd_text)
+                                  << (mute_commands ? "(commands muted)" : "(link down)");
+        return outcome;
+    }
+    qCDebug(lcLink).noquote() << traceStamp() << "reply" << trace_text(reply_text);
+    qCDebug(lcLink).noquote() << traceStamp() << "outcome" << outcome_name(outcome) << "after"
+                              << qRound((clock_.seconds() - t0) * 1000.0) << "ms";
+    return outcome;
+}
+
+ExchangeOutcome Modulo1::send_command()
 {
     if (!beginExchange())
-        return;
+        return finish(ExchangeOutcome::NotSent, 0);
     const QString transmit = cmd_text + kCR;
     const int timeoutS = replyTimeoutFor(cmd_text);
+    // Only the long listings (the logger, the program memory, the satellite table) may outlast
+    // their time-out, and only while they keep coming at about line speed: each character heard
+    // starts the time-out again, up to a ceiling of the time-out plus twice the line time of
+    // what has arrived. A listing at line speed never reaches it; an instrument that trickles
+    // one character a second is cut near its time-out. Every other answer has its time-out
+    // from the start of the attempt, whatever trickles in.
+    const bool listing = timeoutS >= 120;
     int attempts = 0;
-    bool lost = false;
+    ExchangeOutcome outcome = ExchangeOutcome::NotSent;
+    QString framed;
+    double t0 = clock_.seconds();
 
-    while (!lastDone_ && !lost) {
+    for (;;) {
         startAttempt();
-        const double t0 = clock_.seconds();
+        t0 = clock_.seconds();
+        qCDebug(lcLink).noquote() << traceStamp() << "send" << trace_text(cmd_text) << "attempt" << attempts + 1;
         view_.setProgressValue(0);
         sendPaced(transmit, tickMs_);
         const double t1 = clock_.seconds();
         view_.setProgressValue(1);
 
-        // The time-out runs from the start of the attempt and starts again with every
-        // character that arrives: a long listing keeps the exchange alive for as long as it
-        // flows, and only silence for the whole time-out ends it.
+        ReplyScanner scanner(cmd_text);
         double lastHeard = t0;
-        // Only what arrived since the last look is searched (with a few characters before it,
-        // for a word split between two reads): a logger listing of a megabyte comes in small
-        // pieces, and searching all of it at every piece would fall behind the line.
-        qsizetype searched = 0;
-        bool refused = false;
-        bool closed = false;
-        enum class Outcome { Refused, NoEcho, Silent, Answered } outcome;
+        bool echoTraced = false;
+        bool cut = false;
         for (;;) {
             const QByteArray received = port_.readAll();
             if (!received.isEmpty()) {
                 reply_text += QString::fromLatin1(received);
                 lastHeard = clock_.seconds();
-                const QStringView fresh = QStringView(reply_text).mid(std::max<qsizetype>(0, searched - 4));
-                searched = reply_text.size();
-                // Also catches "COMMAND ERROR".
-                refused = refused || fresh.contains(u"ERROR");
-                closed = closed || fresh.contains(u"OK\r");
+                scanner.scan(reply_text);
+                if (scanner.echoSeen() && !echoTraced) {
+                    echoTraced = true;
+                    qCDebug(lcLink).noquote() << traceStamp() << "echo after"
+                                              << qRound((lastHeard - t1) * 1000.0) << "ms";
+                }
             }
             progressStep();
             const double now = clock_.seconds();
-            if (refused) {
-                outcome = Outcome::Refused;
+            if (scanner.verdict() == ReplyScanner::Verdict::Refused) {
+                outcome = ExchangeOutcome::Refused;
                 break;
             }
-            if (now - t1 > kEchoWaitS && reply_text.size() < cmd_text.size()) {
-                outcome = Outcome::NoEcho;
+            if (now - t1 > kEchoWaitS && !scanner.echoSeen() && scanner.verdict() == ReplyScanner::Verdict::Open) {
+                outcome = reply_text.isEmpty() ? ExchangeOutcome::Silent : ExchangeOutcome::NoEcho;
                 break;
             }
-            if (now - lastHeard > timeoutS) {
-                outcome = Outcome::Silent;
+            if (reply_text.size() >= kMaxReplyCharacters) {
+                outcome = ExchangeOutcome::TooLong;
                 break;
             }
-            if (closed) {
-                outcome = Outcome::Answered;
+            if (listing) {
+                if (now - lastHeard > timeoutS) {
+                    outcome = ExchangeOutcome::LinkLost;
+                    break;
+                }
+                if (now - t0 > timeoutS + 2.0 * kCharacterTimeS * double(reply_text.size())) {
+                    outcome = ExchangeOutcome::LinkLost;
+                    cut = true;
+                    break;
+                }
+            } else if (now - t0 > timeoutS) {
+                outcome = ExchangeOutcome::LinkLost;
+                break;
+            }
+            if (scanner.verdict() == ReplyScanner::Verdict::Closed) {
+                outcome = ExchangeOutcome::Answered;
+                framed = scanner.framed(reply_text).toString();
                 break;
             }
             port_.waitForData(kWaitSliceMs);
         }
 
-        switch (outcome) {
-        case Outcome::Answered:
-            lastDone_ = true;
+        if (outcome == ExchangeOutcome::Answered)
             break;
-        case Outcome::Silent:
+        qCDebug(lcLink).noquote() << traceStamp() << "attempt" << attempts + 1
+                                  << (outcome == ExchangeOutcome::Refused ? "refused" : outcome_name(outcome))
+                                  << "after" << qRound((clock_.seconds() - t0) * 1000.0) << "ms, received"
+                                  << trace_text(reply_text);
+        if (outcome == ExchangeOutcome::LinkLost || outcome == ExchangeOutcome::TooLong) {
             // The instrument took the command but never finished its answer: sending it again
             // would repeat whatever it started, so the link is given up at once.
             port_disconnected();
-            lost = true;
+            if (cut || outcome == ExchangeOutcome::TooLong)
+                view_.tellEndlessReply(cut ? EndlessReply::Trickle : EndlessReply::TooLong, cmd_text);
             break;
-        case Outcome::NoEcho:
+        }
+        if (outcome == ExchangeOutcome::NoEcho || outcome == ExchangeOutcome::Silent) {
             // A lone CR on a freshly opened line ends whatever half line the instrument may
             // still be holding, so the next attempt starts on a clean line.
             closePort();
             port_.open();
             port_.write(QByteArray(1, '\r'));
-            closePort();
-            [[fallthrough]];
-        case Outcome::Refused:
-            closePort();
-            if (++attempts >= kMaxAttempts) {
-                port_disconnected();
-                lost = true;
-            }
+        }
+        closePort();
+        if (++attempts >= kMaxAttempts) {
+            port_disconnected();
             break;
         }
     }
 
     closePort();
-    reply_text = processReply(cmd_text, reply_text);
-    view_.setBusyPointer(false);
+    // The reply is read from its echo on; what came before it belongs to no answer of ours.
+    reply_text = processReply(cmd_text, outcome == ExchangeOutcome::Answered ? framed : reply_text);
+    setBusyPointer(false);
     view_.setProgressValue(0);
+    return finish(outcome, t0);
 }
 
-void Modulo1::send_raw()
+ExchangeOutcome Modulo1::send_raw()
 {
     if (!beginExchange())
-        return;
+        return finish(ExchangeOutcome::NotSent, 0);
     startAttempt();
     const double t0 = clock_.seconds();
+    qCDebug(lcLink).noquote() << traceStamp() << "send raw" << trace_text(cmd_text);
     view_.setProgressValue(0);
     sendPaced(cmd_text + kCR, kRawPauseMs);
     view_.setProgressValue(1);
 
-    // The instrument answers a block with one line once it has stored it; as in
-    // send_command(), every character heard starts the time-out again.
-    double lastHeard = t0;
+    // The instrument answers a block with one line once it has stored it, within a minute of
+    // the start of the block.
+    ExchangeOutcome outcome;
     for (;;) {
         const QByteArray received = port_.readAll();
-        if (!received.isEmpty()) {
+        if (!received.isEmpty())
             reply_text += QString::fromLatin1(received);
-            lastHeard = clock_.seconds();
-        }
         progressStep();
-        if (reply_text.contains(kCR)) {
-            lastDone_ = true;
+        if (received.contains('\r')) {
+            outcome = ExchangeOutcome::Answered;
             break;
         }
-        if (clock_.seconds() - lastHeard > kRawTimeoutS) {
+        if (reply_text.size() >= kMaxReplyCharacters) {
+            outcome = ExchangeOutcome::TooLong;
+            port_disconnected();
+            view_.tellEndlessReply(EndlessReply::TooLong, cmd_text);
+            break;
+        }
+        if (clock_.seconds() - t0 > kRawTimeoutS) {
+            outcome = reply_text.isEmpty() ? ExchangeOutcome::Silent : ExchangeOutcome::LinkLost;
             port_disconnected();
             break;
         }
@@ -220,8 +269,9 @@ void Modulo1::send_raw()
     // Lets the instrument finish writing the block into its memory before the line closes.
     wait_seconds(0.5);
     closePort();
-    view_.setBusyPointer(false);
+    setBusyPointer(false);
     view_.setProgressValue(0);
+    return finish(outcome, t0);
 }
 
 void Modulo1::wait_seconds(double n)
@@ -237,14 +287,33 @@ void Modulo1::wait_seconds(double n)
 
 void Modulo1::port_disconnected()
 {
-    view_.setBusyPointer(false);
+    setBusyPointer(false);
     reply_text.clear();
     port_connected = false;
     closePort();
-    view_.setPortState(QStringLiteral("RS232 ComPort") +
-                           format_pattern(port_.portNumber(), QStringLiteral(" 0")) +
-                           QStringLiteral(" NOT Connected"),
-                       QColor(255, 0, 0));
+    view_.setPortState(port_caption(port_.portNumber(), false), QColor(255, 0, 0));
+}
+
+void Modulo1::setBusyPointer(bool busy)
+{
+    if (jobDepth_ == 0)
+        view_.setBusyPointer(busy);
+}
+
+void Modulo1::beginJob()
+{
+    if (jobDepth_++ > 0)
+        return;
+    view_.showProgress();
+    view_.setBusyPointer(true);
+}
+
+void Modulo1::endJob()
+{
+    if (--jobDepth_ > 0)
+        return;
+    view_.setBusyPointer(false);
+    view_.setProgressValue(0);
 }
 
 void Modulo1::progressStep()
@@ -266,12 +335,17 @@ void Modulo1::startAttempt()
 void Modulo1::sendPaced(const QString &text, double pauseMs)
 {
     // Each pause ends at a deadline counted from the first character, so time spent writing
-    // is taken out of the pause instead of being added to it.
+    // is taken out of the pause instead of being added to it. A write or a repaint that stalls
+    // past its deadline must not let the next characters leave back to back, which the
+    // instrument's receiver may not take: such a character still gets a whole pause after it.
     const QByteArray bytes = text.toLatin1();
+    const double pause = pauseMs / 1000.0;
     const double start = clock_.seconds();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         port_.write(bytes.mid(i, 1));
-        pauseUntil(start + double(i + 1) * pauseMs / 1000.0);
+        const double written = clock_.seconds();
+        const double onTime = start + double(i + 1) * pause;
+        pauseUntil(written < onTime ? onTime : written + pause);
         progressStep();
     }
 }

@@ -47,6 +47,20 @@ constexpr OwnMessage table[] = {
      "were loaded, the rest was not. New measurements are still appended to the file.",
      "Il file di log contiene piu' righe della pagina misure (32767 righe): sono state caricate "
      "solo le prime %1, le altre no. Le nuove misure vengono comunque aggiunte al file."},
+
+    // The command transport, through the main window: an answer cut while it was still coming.
+    {"link_reply_trickled",
+     "The instrument kept answering \"%1\" too slowly to ever finish, long past its time-out. "
+     "The link was closed: check the instrument and the cable, then choose the port again.",
+     "Lo strumento ha continuato a rispondere a \"%1\" troppo lentamente per terminare, ben oltre il "
+     "tempo massimo. Il collegamento e' stato chiuso: controllare lo strumento e il cavo, poi "
+     "scegliere di nuovo la porta."},
+    {"link_reply_too_long",
+     "The answer to \"%1\" passed 64 MB without ending: no answer of the instrument is that long. "
+     "The link was closed: check the instrument and the cable, then choose the port again.",
+     "La risposta a \"%1\" ha superato 64 MB senza terminare: nessuna risposta dello strumento e' cosi' "
+     "lunga. Il collegamento e' stato chiuso: controllare lo strumento e il cavo, poi scegliere di "
+     "nuovo la porta."},
 };
 
 } // namespace

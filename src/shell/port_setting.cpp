@@ -5,6 +5,7 @@
 #include "link/formats.h"
 #include "link/link_view.h"
 #include "link/modulo1.h"
+#include "link/port_caption.h"
 #include "shell/port_host.h"
 #include "link/serial_port_service.h"
 
@@ -18,11 +19,6 @@
 namespace zt7 {
 
 namespace {
-
-QString portCaption(int n, const char *state)
-{
-    return QStringLiteral("RS232 ComPort") + format_pattern(n, QStringLiteral(" 0")) + QLatin1String(state);
-}
 
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
@@ -123,11 +119,11 @@ void port_setting::porta_Click()
     link_.send_command();
     if (!link_.reply_text.isEmpty()) {
         link_.port_connected = true;
-        view_.setPortState(portCaption(n, " Connected"), kGreen);
+        view_.setPortState(port_caption(n, true), kGreen);
     } else {
         if (port_.isOpen())
             port_.close();
-        view_.setPortState(portCaption(n, " NOT Connected"), kRed);
+        view_.setPortState(port_caption(n, false), kRed);
     }
 
     link_.cmd_text = cmd::ver_query();
@@ -142,7 +138,7 @@ void port_setting::porta_Click()
 void port_setting::refuseUnopenedDevice(int n)
 {
     link_.port_connected = false;
-    view_.setPortState(portCaption(n, " NOT Connected"), kRed);
+    view_.setPortState(port_caption(n, false), kRed);
 }
 
 } // namespace zt7

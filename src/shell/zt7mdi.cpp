@@ -402,6 +402,15 @@ void ZT7MDI::setPortState(const QString &caption, const QColor &colour)
         port_state->repaint();
 }
 
+void ZT7MDI::tellEndlessReply(EndlessReply why, const QString &command)
+{
+    if (!ctx_)
+        return;
+    const char *key = why == EndlessReply::Trickle ? "link_reply_trickled" : "link_reply_too_long";
+    ctx_->dialogs.messageBox(own_message(key, ctx_->language).arg(command), QStringLiteral("Error"), MsgButtons::Ok,
+                             MsgIcon::Exclamation);
+}
+
 QColor ZT7MDI::portStateColour() const
 {
     return port_state->palette().color(QPalette::WindowText);

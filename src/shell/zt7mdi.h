@@ -64,6 +64,7 @@ public:
     void setProgressValue(int value) override;
     void setBusyPointer(bool busy) override;
     void setPortState(const QString &caption, const QColor &colour) override;
+    void tellEndlessReply(EndlessReply why, const QString &command) override;
 
     // PortHost
     QString frameCaption() const override;
