@@ -70,6 +70,7 @@ private slots:
     void locatorButton_data();
     void locatorButton();
     void deviceLabelFollowsTheSelection();
+    void deviceNameShowsAsPlainText();
     void unopenableDevice_data();
     void unopenableDevice();
 };
@@ -195,6 +196,17 @@ void tst_port_setting::deviceLabelFollowsTheSelection()
     QVERIFY(rig.window.device_label->text().contains(QStringLiteral("/dev/ttyS4")));
 #endif
     QVERIFY(rig.port.events().isEmpty());
+}
+
+// A device name comes from the environment: markup in it must show as the characters it is,
+// never be laid out (or load an image).
+void tst_port_setting::deviceNameShowsAsPlainText()
+{
+    const EnvGuard com2("ZT7_COM2", "<b>/dev/ttyUSB0</b>");
+    Rig rig;
+    emit rig.window.porta->highlighted(1);
+    QVERIFY(rig.window.device_label->text().contains(QStringLiteral("<b>/dev/ttyUSB0</b>")));
+    QCOMPARE(rig.window.device_label->textFormat(), Qt::PlainText);
 }
 
 void tst_port_setting::unopenableDevice_data()

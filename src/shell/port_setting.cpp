@@ -6,6 +6,7 @@
 #include "link/link_view.h"
 #include "link/modulo1.h"
 #include "link/port_caption.h"
+#include "shell/controls.h"
 #include "shell/port_host.h"
 #include "link/serial_port_service.h"
 
@@ -28,10 +29,10 @@ const QColor kRed(255, 0, 0);
 port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &view, PortHost &host,
                            QWidget *parent)
     : Form(parent), porta(new QComboBox(this)), cmdexit(new QPushButton(QStringLiteral("&OK"), this)),
-      Label2(new QLabel(QStringLiteral("COM:"), this)),
-      Label1(new QLabel(QStringLiteral("Instrument setup: 38400 Baud Rate  8 Word  2 Stop  Parity Disabled"),
+      Label2(new Label(QStringLiteral("COM:"), this)),
+      Label1(new Label(QStringLiteral("Instrument setup: 38400 Baud Rate  8 Word  2 Stop  Parity Disabled"),
                         this)),
-      device_label(new QLabel(this)), link_(link), port_(port), view_(view), host_(host)
+      device_label(new Label(QString(), this)), link_(link), port_(port), view_(view), host_(host)
 {
     setWindowTitle(QStringLiteral("RS232 Port Setting"));
     porta->setObjectName(QStringLiteral("porta"));
