@@ -22,6 +22,17 @@ constexpr OwnMessage table[] = {
      "An open log file still receives them; clear the page to show them again.",
      "La pagina misure e' piena (32767 righe): le nuove misure non vi sono mostrate. "
      "Il file di log aperto le riceve comunque; cancellare la pagina per mostrarle di nuovo."},
+
+    // The satellite locator window.
+    {"asl_list_full",
+     "The instrument's satellite list is full: no slot is empty and none holds this name. "
+     "Delete a satellite from the ZT7 first.",
+     "La lista satelliti dello strumento e' piena: nessuna posizione e' libera e nessuna ha questo nome. "
+     "Cancellare prima un satellite dal ZT7."},
+    {"asl_block_missing",
+     "The instrument's table does not hold a complete block for this slot: nothing was stored in the PC.",
+     "La tabella dello strumento non contiene un blocco completo per questa posizione: nel PC non e' "
+     "stato salvato nulla."},
 };
 
 } // namespace
