@@ -174,6 +174,12 @@ void tst_asl_rules::patch_data()
     QTest::newRow("stored block without its end record")
         << Header0 + CR + EmptyBlock.left(EmptyBlock.size() - 11) + CR + Header1 + CR + ShortBlock
         << Header0 + CR + EmptyBlock << QString();
+    // A stored record that is no whole block (cut short, or running into another header) would
+    // leave a table that no longer reads back as the instrument holds it.
+    QTest::newRow("sent block without its end record")
+        << master << Header2 + CR + EmptyBlock.left(EmptyBlock.size() - 10) + QStringLiteral("S9030000FD") << QString();
+    QTest::newRow("sent block holding a header line")
+        << master << Header2 + CR + EmptyBlock.left(EmptyBlock.size() - 24) + Header0 << QString();
     QTest::newRow("empty table") << QString() << Header0 + CR + EmptyBlock << QString();
     QTest::newRow("no header line") << master << EmptyBlock.left(42) << QString();
 }

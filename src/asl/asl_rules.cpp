@@ -108,6 +108,10 @@ std::optional<QString> patch_asl_master(const QString &master, const QString &qu
     }
     QString patched = master;
     patched.replace(at, quale.size(), quale);
+    // What was sent must read back as the slot's block, as the instrument now holds it: a
+    // record cut short or running into another header leaves the table to be read again.
+    if (satellite_block(patched, header) != quale.mid(headerEnd + 1))
+        return std::nullopt;
     return patched;
 }
 

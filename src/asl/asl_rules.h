@@ -38,7 +38,8 @@ bool srecord_line_ok(const QString &line);
 // asl_master with the slot block `quale` (header line, CR, data lines, end record) written
 // over the same slot's block. nullopt when the slot's header or its end record is not in
 // asl_master, or when the stored block is not exactly as long as the new one: overwriting then
-// would cut into the next slot, and the table must be read again from the instrument.
+// would cut into the next slot, and the table must be read again from the instrument. Also
+// nullopt when quale is itself no whole block (its end record missing, another header in it).
 std::optional<QString> patch_asl_master(const QString &master, const QString &quale);
 
 // The name a learn sends: what was typed, cut to its first ten characters (blanks kept).
