@@ -2,6 +2,7 @@
 
 #include "srecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,8 @@ namespace {
 
 struct Preset
 {
+    int slot;
+    int recordBytes; // length of the data lines of its block
     const char *name;
     double frequencyMHz;
     int oscillatorMHz;
@@ -18,10 +21,12 @@ struct Preset
 };
 
 constexpr Preset presets[] = {
-    {"ASTRA 19E", 11778.0, 9750, 27500, 13, false},  {"HOTBIRD13E", 10971.0, 9750, 29700, 18, false},
-    {"ASTRA 28E", 12188.0, 10600, 27500, 18, true},  {"EUTELSAT5W", 11494.0, 9750, 27500, 13, false},
-    {"HISPASAT30", 12640.0, 10600, 22000, 13, true}, {"TURKSAT42E", 11778.0, 9750, 27500, 18, false},
-    {"THOR 1W", 10971.0, 9750, 29700, 13, false},    {"ASTRA 23E", 12188.0, 10600, 27500, 13, true},
+    {0, 16, "ASTRA 19E", 11778.0, 9750, 27500, 13, false},   {1, 8, "HOTBIRD13E", 10971.0, 9750, 29700, 18, false},
+    {2, 32, "ASTRA 28E", 12188.0, 10600, 27500, 18, true},  {3, 16, "EUTELSAT5W", 11494.0, 9750, 27500, 13, false},
+    {4, 16, "HISPASAT30", 12640.0, 10600, 22000, 13, true}, {5, 16, "TURKSAT42E", 11778.0, 9750, 27500, 18, false},
+    {6, 16, "THOR 1W", 10971.0, 9750, 29700, 13, false},    {7, 16, "ASTRA 23E", 12188.0, 10600, 27500, 13, true},
+    // The last two slots: the 19th name shorter than the 20th, and blocks of two other lengths.
+    {18, 32, "AMOS 4W", 10722.0, 9750, 27500, 13, false},   {19, 8, "EUTELSAT7A", 10721.0, 9750, 22000, 18, false},
 };
 
 void put16(std::uint8_t *at, unsigned value)
@@ -41,7 +46,7 @@ void put32(std::uint8_t *at, unsigned long value)
 SatelliteTable::SatelliteTable()
 {
     slots_.fill(emptyImage());
-    int slot = 0;
+    shapes_.fill(shapeOf(16));
     for (const Preset &p : presets) {
         Tuning t;
         t.frequencyMHz = p.frequencyMHz;
@@ -51,10 +56,19 @@ SatelliteTable::SatelliteTable()
         t.lnbSupply = true;
         t.lnbVolts = p.volts;
         t.tone22k = p.tone;
-        learn(slot, t);
-        rename(slot, p.name);
-        ++slot;
+        learn(p.slot, t);
+        rename(p.slot, p.name);
+        shapes_[p.slot] = shapeOf(p.recordBytes);
     }
+}
+
+SatelliteTable::Shape SatelliteTable::shapeOf(int recordBytes)
+{
+    Shape shape;
+    for (int address = 0; address < NameAddress; address += recordBytes)
+        shape.push_back({address, std::min(recordBytes, NameAddress - address)});
+    shape.push_back({NameAddress, NameLength});
+    return shape;
 }
 
 SatelliteTable::Image SatelliteTable::emptyImage()
@@ -98,13 +112,11 @@ std::string SatelliteTable::masterCopy() const
         if (slot > 0)
             out += '\r';
         out += srecord::slotHeader(slot);
-        for (int address = 0; address < NameAddress; address += 16) {
+        for (const Extent &e : shapes_[slot]) {
             out += '\r';
-            out += srecord::line('1', static_cast<std::uint16_t>(address),
-                                 {image.begin() + address, image.begin() + address + 16});
+            out += srecord::line('1', static_cast<std::uint16_t>(e.address),
+                                 {image.begin() + e.address, image.begin() + e.address + e.length});
         }
-        out += '\r';
-        out += srecord::line('1', NameAddress, {image.begin() + NameAddress, image.end()});
         out += '\r';
         out += srecord::EndRecord;
     }
@@ -133,6 +145,7 @@ bool SatelliteTable::clear(int slot)
     if (!validSlot(slot))
         return false;
     slots_[slot] = emptyImage();
+    shapes_[slot] = shapeOf(16);
     return true;
 }
 
@@ -164,13 +177,22 @@ bool SatelliteTable::storeBlock(const std::vector<std::string> &lines)
     if (!header || !header->checksumOk || !slot || !validSlot(*slot))
         return false;
     Image image = emptyImage();
+    Shape shape;
+    bool nameCovered = false;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         const auto record = srecord::parse(lines[i]);
         if (!record || !record->checksumOk || record->type != '1' ||
             record->address + record->data.size() > ImageSize)
             return false;
         std::copy(record->data.begin(), record->data.end(), image.begin() + record->address);
+        const int length = static_cast<int>(record->data.size());
+        shape.push_back({record->address, length});
+        nameCovered = nameCovered || (record->address <= NameAddress && record->address + length >= ImageSize);
     }
+    // A block that leaves the name area out still shows the name the slot is given later.
+    if (!nameCovered)
+        shape.push_back({NameAddress, NameLength});
     slots_[*slot] = image;
+    shapes_[*slot] = shape;
     return true;
 }

@@ -731,20 +731,22 @@ void tst_instrument::readersOnTheSimulatorsAnswers()
     line.ask(cmd::dataprogram(1, 1, 1));
     QCOMPARE(entryTexts(active_logger_entries(line.ask(cmd::dataprogram_query()))), (QStringList{"01/01", "03/12"}));
 
-    // The satellite names: the preloaded satellites, then empty slots up to the 20th.
+    // The satellite names: the preloaded satellites, empty slots, and the last two named.
     QStringList names = {"ASTRA 19E",  "HOTBIRD13E", "ASTRA 28E", "EUTELSAT5W",
                          "HISPASAT30", "TURKSAT42E", "THOR 1W",   "ASTRA 23E"};
-    while (names.size() < 20)
+    while (names.size() < 18)
         names << QStringLiteral("**********");
+    names << QStringLiteral("AMOS 4W") << QStringLiteral("EUTELSAT7A");
     QCOMPARE(satellite_names(line.ask(cmd::aslname_query())), names);
 
     // Each slot's block from the table: an empty slot holds the empty block; a named one ends
     // with its name line (HOTBIRD13E in hex) and the end record.
     const QString master = line.ask(cmd::mastercopy_query());
-    QCOMPARE(satellite_block(master, kHeader19), std::optional<QString>(kEmptyBlock));
+    QCOMPARE(satellite_block(master, QStringLiteral("S00A000041534C2030313064")), // ASL 010
+             std::optional<QString>(kEmptyBlock));
     const std::optional<QString> hotbird = satellite_block(master, kHeader1);
     QVERIFY(hotbird.has_value());
-    QCOMPARE(hotbird->count(u'\r'), 4);
+    QCOMPARE(hotbird->count(u'\r'), 7); // kept in 8-byte lines
     QVERIFY(hotbird->endsWith(QLatin1String("\rS10D0030484F54424952443133450D\rS9030000FC")));
     QVERIFY(satellite_block(master, kHeader0) != hotbird);
 

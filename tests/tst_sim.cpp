@@ -406,6 +406,25 @@ void TestSim::bigLoggerListing()
     QVERIFY(all[32767].startsWith("32767 "));
 }
 
+// The block that follows a slot's header line in a master copy: its lines up to its end record.
+QByteArray slotBlock(const QByteArray &master, int slot)
+{
+    const QList<QByteArray> lines = master.split('\r');
+    // The header's data is "ASL nnn"; the line carries it as hex after "S00A0000".
+    const QByteArray name = "ASL " + QByteArray::number(slot).rightJustified(3, '0');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith("S00A0000" + name.toHex().toUpper()))
+            continue;
+        QList<QByteArray> block;
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            block << lines[j];
+            if (lines[j] == "S9030000FC")
+                return block.join('\r');
+        }
+    }
+    return {};
+}
+
 void TestSim::satelliteTable()
 {
     InstrumentModel model;
@@ -413,22 +432,29 @@ void TestSim::satelliteTable()
     QCOMPARE(names.size(), 20 + 1);
     QCOMPARE(names.last(), QByteArray("OK"));
     QCOMPARE(names[0], QByteArray("00\tASTRA 19E"));
-    QCOMPARE(names[19], QByteArray("19\t**********"));
+    // The 19th name shorter than the 20th.
+    QCOMPARE(names[18], QByteArray("18\tAMOS 4W"));
+    QCOMPARE(names[19], QByteArray("19\tEUTELSAT7A"));
     QCOMPARE(std::count_if(names.begin(), names.end(),
                            [](const QByteArray &n) { return n.endsWith("**********"); }),
-             12);
+             10);
 
-    QList<QByteArray> lines = linesOf(answer(model, "MASTERCOPY 6?"));
-    QCOMPARE(lines.size(), 20 * 6 + 1);
-    QCOMPARE(lines.last(), QByteArray("OK"));
+    QByteArray master = answer(model, "MASTERCOPY 6?");
+    QVERIFY(master.endsWith("\rOK\r"));
+    QList<QByteArray> lines = master.split('\r');
     QCOMPARE(lines[6], Slot1Header);
+    // Blocks in three shapes: 16-byte lines (170 characters), 8-byte lines (203), a 32-byte and
+    // a 16-byte line (159); every empty slot in the usual shape.
+    const QList<int> lengths = {170, 203, 159, 170, 170, 170, 170, 170, 170, 170,
+                                170, 170, 170, 170, 170, 170, 170, 170, 159, 203};
     for (int slot = 0; slot < 20; ++slot) {
-        // Header, then a block as long as the empty one.
-        const QByteArray block = lines.mid(slot * 6 + 1, 5).join('\r');
-        QCOMPARE(block.size(), EmptySlotBlock.size());
-        QCOMPARE(block.endsWith("\rS9030000FC"), true);
+        const QByteArray block = slotBlock(master, slot);
+        QCOMPARE(block.size(), lengths[slot]);
+        if (names[slot].endsWith("**********"))
+            QCOMPARE(block, EmptySlotBlock);
     }
-    QCOMPARE(lines.mid(19 * 6 + 1, 5).join('\r'), EmptySlotBlock);
+    QVERIFY(slotBlock(master, 19).startsWith("S10B000000A396E8"));  // 10721000 kHz in an 8-byte line
+    QVERIFY(slotBlock(master, 18).contains("\rS10D0030414D4F5320345720202087\r")); // AMOS 4W
 
     // Renaming in both argument forms, deleting and learning.
     QCOMPARE(answer(model, "ASLNAME 12 NEW SAT"), QByteArray("OK\r"));
@@ -441,12 +467,13 @@ void TestSim::satelliteTable()
     QCOMPARE(renamed[12], QByteArray("12\tNEW SAT"));
     QCOMPARE(renamed[3], QByteArray("03\tTOOLONGNAM"));
     QCOMPARE(renamed[0], QByteArray("00\t**********"));
-    lines = linesOf(answer(model, "MASTERCOPY 6?"));
-    QCOMPARE(lines.mid(1, 5).join('\r'), EmptySlotBlock);
-    const QByteArray learned = lines.mid(19 * 6 + 1, 5).join('\r');
-    QCOMPARE(learned.size(), EmptySlotBlock.size());
-    QVERIFY(learned != EmptySlotBlock);
-    QVERIFY(learned.startsWith("S113000000B3B7D0")); // 11778000 kHz at 0000
+    master = answer(model, "MASTERCOPY 6?");
+    QCOMPARE(slotBlock(master, 0), EmptySlotBlock);
+    // A learn keeps the slot's shape and its name.
+    const QByteArray learned = slotBlock(master, 19);
+    QCOMPARE(learned.size(), 203);
+    QVERIFY(learned.startsWith("S10B000000B3B7D0")); // 11778000 kHz at 0000
+    QCOMPARE(renamed[19], QByteArray("19\tEUTELSAT7A"));
 }
 
 void TestSim::exchange_data()

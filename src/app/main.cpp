@@ -1,5 +1,6 @@
 // zt7remote: remote control of the ZT7 signal-level meter over RS-232.
 
+#include "asl/asl.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
 #include "shell/port_setting.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     });
     frame.registerWindow(QStringLiteral("realtime"),
                          [&](QWidget *parent) { return new zt7::realtime(ctx, parent); });
+    frame.registerWindow(QStringLiteral("asl"), [&](QWidget *parent) { return new zt7::asl(ctx, parent); });
 
     frame.show();
     const int status = app.exec();

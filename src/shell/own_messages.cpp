@@ -61,6 +61,17 @@ constexpr OwnMessage table[] = {
      "La risposta a \"%1\" ha superato 64 MB senza terminare: nessuna risposta dello strumento e' cosi' "
      "lunga. Il collegamento e' stato chiuso: controllare lo strumento e il cavo, poi scegliere di "
      "nuovo la porta."},
+
+    // The satellite locator window.
+    {"asl_list_full",
+     "The instrument's satellite list is full: no slot is empty and none holds this name. "
+     "Delete a satellite from the ZT7 first.",
+     "La lista satelliti dello strumento e' piena: nessuna posizione e' libera e nessuna ha questo nome. "
+     "Cancellare prima un satellite dal ZT7."},
+    {"asl_block_missing",
+     "The instrument's table does not hold a complete block for this slot: nothing was stored in the PC.",
+     "La tabella dello strumento non contiene un blocco completo per questa posizione: nel PC non e' "
+     "stato salvato nulla."},
 };
 
 } // namespace
