@@ -4,6 +4,7 @@
 
 #include "realtime/realtime.h"
 
+#include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
 #include "link/formats.h"
 #include "link/modulo1.h"
@@ -557,18 +558,18 @@ void realtime::Form_Load()
     showNow();
 
     loading_controls = true;
-    send(QStringLiteral("MEASURE"));
-    send(QStringLiteral("ATTEN 6"));
+    send(cmd::measure());
+    send(cmd::atten(6));
     satlnb_state->setListIndex(0);
     configurazione_prmt();
 
-    send(QStringLiteral("UNIT") + QStringLiteral("?"));
+    send(cmd::unit_query());
     // With no answer (link down, commands muted) there is nothing to apply: the unit stays dBuV.
     cmdlev_Click(link_.last_exchange_done() ? int(std::lround(text_value(link_.reply_text))) : 0);
     refresh();
 
-    send(QStringLiteral("LOCOSC") + QStringLiteral(" 00"));
-    send(QStringLiteral("FREQ") + QStringLiteral(" 1000"));
+    send(cmd::locosc_off());
+    send(cmd::freq_text(QStringLiteral("1000")));
     time_delay->setListIndex(0);
     refresh();
 
@@ -581,7 +582,7 @@ void realtime::Form_Load()
 
 void realtime::Form_Activate()
 {
-    send(QStringLiteral("ATTEN 6"));
+    send(cmd::atten(6));
     signal_mode = 2;
     digitalresults->hide();
     analogresults->show();
