@@ -14,7 +14,7 @@
 
 #include "link/form.h"
 #include "instrument/tuning_rules.h"
-#include "realtime/measure_rules.h" // PassFailure
+#include "instrument/measure_replies.h" // PassFailure
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/lamp.h"

@@ -4,6 +4,7 @@
 #include "realtime/realtime.h"
 
 #include "instrument/commands.h"
+#include "instrument/measure_replies.h"
 #include "link/formats.h"
 #include "link/modulo1.h"
 #include "realtime/measure_rules.h"
@@ -260,16 +261,16 @@ void realtime::digital_acquire()
         send(cmd::berqpsk_query()); // one reply carries all four values
 
     if (ticked(meas_stated[3])) {
-        const QString ber = delete_cr(QStringLiteral("CHBER :"), link_.reply_text);
+        const QString ber = delete_cr(chber_key, link_.reply_text);
         show_reading(bercomune, ber);
         check_alarm(alarm_stated[2], chber_mind, chber_maxd, alarm_light[2], text_value(ber));
     }
     if (ticked(meas_stated[4]))
-        show_reading(pvbercomune, delete_cr(QStringLiteral("PvBER :"), link_.reply_text));
+        show_reading(pvbercomune, delete_cr(pvber_key, link_.reply_text));
     if (ticked(meas_stated[5]))
-        show_reading(cfcomune, delete_cr(QStringLiteral("CFO   :"), link_.reply_text));
+        show_reading(cfcomune, delete_cr(cfo_key, link_.reply_text));
     if (ticked(meas_stated[6])) {
-        const QString mer = delete_cr(QStringLiteral("MER   :"), link_.reply_text);
+        const QString mer = delete_cr(mer_key, link_.reply_text);
         show_reading(mercomune, mer);
         check_alarm(alarm_stated[3], mer_mind, mer_maxd, alarm_light[3], text_value(mer));
     }
