@@ -120,6 +120,7 @@ public:
     void crea_records_realtime();
     void mostra_record_realtime();
     bool acq_multi();
+    void rewind_plan_run(); // a plan run starts again from the plan's first program
     void cmdstart_Click();
     void time_delay_Click();
     void Timer1_Timer();
@@ -234,6 +235,7 @@ public:
     QString log_file;    // full name of the log file in use
     int acq_mode = 1;    // 1 single element, 2 plan
     bool acq_busy = false;
+    bool plan_run_done = false; // a plan run has passed its last program
     int timer_countdown = 1;
     bool east_mode_t = false;
     bool west_mode_t = false;
