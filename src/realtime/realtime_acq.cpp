@@ -98,15 +98,15 @@ void show_plan_controls(realtime &w, bool plan)
 
 void realtime::barracomandi_ButtonClick(const QString &key)
 {
-    RecordSet &planList = app_.plans.plan_list;
-    RecordSet &programs = app_.plans.plan_programs;
+    RecordSet &planList = app().plans.plan_list;
+    RecordSet &programs = app().plans.plan_programs;
     // Without the plan database (a start-up that could not open it) the plan keys have nothing
     // to work on: the operator is told so, and the window goes on in single-element mode.
     const bool planKey = key == QLatin1String("group") || key == QLatin1String("previous") ||
                          key == QLatin1String("next") || key == QLatin1String("previous_prog") ||
                          key == QLatin1String("next_prog") || key == QLatin1String("multiple_acq");
     if (planKey && !plans_) {
-        app_.dialogs.messageBox(own_message("no_plan_database", app_.language), QStringLiteral("Error"),
+        app().dialogs.messageBox(own_message("no_plan_database", app().language), QStringLiteral("Error"),
                                 MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
@@ -121,7 +121,7 @@ void realtime::barracomandi_ButtonClick(const QString &key)
             acq_mode = 2;
             // The plan line starts on the plan of the first program on file. Commands are not
             // muted: a digital program brings the instrument's set-up into line as it loads.
-            RecordSet &table = app_.plans.program_table;
+            RecordSet &table = app().plans.program_table;
             table.moveFirst();
             if (!table.eof())
                 grp_name->setText(trim_spaces(table.field(field::nome).toString()));
@@ -130,12 +130,12 @@ void realtime::barracomandi_ButtonClick(const QString &key)
             const MutedCommands muted(link_);
             const bool forward = key == QLatin1String("next");
             if (planList.recordCount() == 0) {
-                app_.dialogs.beep();
+                app().dialogs.beep();
                 return;
             }
             // Past either end the list stays on its end record, with a beep.
             if (!plans_->move_plan(forward ? Step::Next : Step::Previous))
-                app_.dialogs.beep();
+                app().dialogs.beep();
             grp_name->setText(trim_spaces(planList.field(field::nome).toString()).toUpper());
             prog_num->clear();
             crea_records_realtime();
@@ -143,14 +143,14 @@ void realtime::barracomandi_ButtonClick(const QString &key)
             const MutedCommands muted(link_);
             const bool forward = key == QLatin1String("next_prog");
             if (programs.recordCount() == 0) {
-                app_.dialogs.beep();
+                app().dialogs.beep();
                 return;
             }
             // One move in the browsing direction; false when it ran off the end, the set then
             // standing on the end record.
             const auto step = [&] { return plans_->move_program(forward ? Step::Next : Step::Previous); };
             if (!step())
-                app_.dialogs.beep();
+                app().dialogs.beep();
             while (!monitored(programs)) {
                 if (!step())
                     break;
@@ -211,8 +211,8 @@ void realtime::crea_records_realtime()
 
 void realtime::mostra_record_realtime()
 {
-    const RecordSet &programs = app_.plans.plan_programs;
-    const RecordSet &config = app_.plans.plan_config;
+    const RecordSet &programs = app().plans.plan_programs;
+    const RecordSet &config = app().plans.plan_config;
     try {
         if (programs.bof() || programs.eof() || !monitored(programs))
             return;
@@ -283,7 +283,7 @@ void realtime::rewind_plan_run()
 
 bool realtime::acq_multi()
 {
-    RecordSet &programs = app_.plans.plan_programs;
+    RecordSet &programs = app().plans.plan_programs;
     try {
         if (!plans_)
             throw DbError(QStringLiteral("No plan database."));
@@ -382,7 +382,7 @@ void realtime::Timer1_Timer()
 
 void realtime::Timer3_Timer()
 {
-    time_act->setText(app_.clock.now().toString(QStringLiteral("dd/MM HH:mm:ss")));
+    time_act->setText(app().clock.now().toString(QStringLiteral("dd/MM HH:mm:ss")));
 }
 
 } // namespace zt7

@@ -217,7 +217,7 @@ void realtime::format_att()
 {
     send(cmd::atten(6));
     link_.wait_seconds(1);
-    const int unit = app_.level_unit;
+    const int unit = app().level_unit;
     // The attenuator is chosen from the level in dBuV, whatever unit the operator reads.
     if (unit != 0)
         send(cmd::unit(0));

@@ -154,7 +154,7 @@ void realtime::cmdlev_Click(int index)
     cmdlev[unit]->setChecked(true);
     if (!loading_controls)
         send(cmd::unit(unit));
-    app_.level_unit = unit;
+    app().level_unit = unit;
 }
 
 void realtime::analogmode()
