@@ -8,6 +8,7 @@
 #include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
 #include "instrument/firmware_rules.h"
+#include "instrument/measure_replies.h"
 #include "instrument/replies.h"
 #include "instrument/tuning_rules.h"
 #include "link/clock.h"
@@ -21,6 +22,9 @@ using namespace zt7;
 using namespace zt7::test;
 
 namespace {
+
+// A "BERQPSK?" reply as the transport hands it over: four keyed lines, no CR after the last.
+const QString ber_reply = QStringLiteral("CHBER :2.0E-05\rPvBER :1.0E-07\rCFO   : -0.3\rMER   :9.5");
 
 // The empty slot block, as the instrument keeps a slot it has nothing in.
 const QString kEmptyBlock = QStringLiteral("S113000000000000000000000000000000000000EC\r"
@@ -101,6 +105,12 @@ private slots:
     void satelliteBlock();
     void clockText_data();
     void clockText();
+    void delete_cr_data();
+    void delete_cr();
+    void delete_cr_missing_key_data();
+    void delete_cr_missing_key();
+    void delete_segno_data();
+    void delete_segno();
     void readersOnTheSimulatorsAnswers();
 };
 
@@ -717,6 +727,75 @@ void tst_instrument::clockText()
     QFETCH(QString, answer);
     QFETCH(QString, shown);
     QCOMPARE(clock_text(answer), shown);
+}
+
+void tst_instrument::delete_cr_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("CHBER") << "CHBER :" << ber_reply << "2.0E-05";
+    QTest::newRow("PvBER") << "PvBER :" << ber_reply << "1.0E-07";
+    QTest::newRow("CFO keeps its blank") << "CFO   :" << ber_reply << " -0.3";
+    QTest::newRow("MER, no CR after it") << "MER   :" << ber_reply << "9.5";
+    QTest::newRow("blanks are not trimmed") << "CHBER :"
+                                            << "CHBER : 2.0E-05 \rX"
+                                            << " 2.0E-05 ";
+    QTest::newRow("CR before the key is ignored") << "MER   :"
+                                                  << "x\ry\rMER   :12.0\r"
+                                                  << "12.0";
+    QTest::newRow("nothing after the key") << "MER   :"
+                                           << "MER   :\r"
+                                           << "";
+}
+
+void tst_instrument::delete_cr()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reply);
+    QFETCH(QString, expected);
+    QCOMPARE(zt7::delete_cr(key, reply), expected);
+}
+
+void tst_instrument::delete_cr_missing_key_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reply");
+
+    QTest::newRow("key absent") << "MER   :"
+                                << "CHBER :2.0E-05\rPvBER :1.0E-07\rCFO   :0.3";
+    QTest::newRow("one blank too few") << "MER :" << ber_reply;
+    QTest::newRow("case differs") << "chber :" << ber_reply;
+    QTest::newRow("empty reply (link lost)") << "CHBER :"
+                                             << "";
+}
+
+void tst_instrument::delete_cr_missing_key()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reply);
+    QVERIFY_THROWS_EXCEPTION(PassFailure, zt7::delete_cr(key, reply));
+}
+
+void tst_instrument::delete_segno_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("below range") << "<20.0" << 20.0;
+    QTest::newRow("above range") << ">130.0" << 130.0;
+    QTest::newRow("plain with blank") << " 52.3" << 52.3;
+    QTest::newRow("negative dBm") << "-45.5" << -45.5;
+    QTest::newRow("marked negative") << "<-89.0" << -89.0;
+    QTest::newRow("no number") << "abc" << 0.0;
+}
+
+void tst_instrument::delete_segno()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(zt7::delete_segno(text), expected);
 }
 
 void tst_instrument::readersOnTheSimulatorsAnswers()

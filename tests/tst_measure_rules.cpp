@@ -1,6 +1,5 @@
-// The rules of a measurement pass and of the measurement page: reading the instrument's replies,
-// alarm boundaries, the level-limit clamp, the limit key filter, log lines both ways, and the
-// page model's row counting.
+// The rules of a measurement pass and of the measurement page: alarm boundaries, the level-limit
+// clamp, the limit key filter, log lines both ways, and the page model's row counting.
 
 #include "realtime/measure_rules.h"
 #include "realtime/measurement_page.h"
@@ -11,24 +10,11 @@
 
 using namespace zt7;
 
-namespace {
-
-// A "BERQPSK?" reply as the transport hands it over: four keyed lines, no CR after the last.
-const QString ber_reply = QStringLiteral("CHBER :2.0E-05\rPvBER :1.0E-07\rCFO   : -0.3\rMER   :9.5");
-
-} // namespace
-
 class tst_measure_rules : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void delete_cr_data();
-    void delete_cr();
-    void delete_cr_missing_key_data();
-    void delete_cr_missing_key();
-    void delete_segno_data();
-    void delete_segno();
     void alarm_boundaries_data();
     void alarm_boundaries();
     void level_clamp_data();
@@ -47,75 +33,6 @@ private slots:
     void page_cap_and_bulk_load();
     void page_keeps_the_model_contract();
 };
-
-void tst_measure_rules::delete_cr_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("reply");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("CHBER") << "CHBER :" << ber_reply << "2.0E-05";
-    QTest::newRow("PvBER") << "PvBER :" << ber_reply << "1.0E-07";
-    QTest::newRow("CFO keeps its blank") << "CFO   :" << ber_reply << " -0.3";
-    QTest::newRow("MER, no CR after it") << "MER   :" << ber_reply << "9.5";
-    QTest::newRow("blanks are not trimmed") << "CHBER :"
-                                            << "CHBER : 2.0E-05 \rX"
-                                            << " 2.0E-05 ";
-    QTest::newRow("CR before the key is ignored") << "MER   :"
-                                                  << "x\ry\rMER   :12.0\r"
-                                                  << "12.0";
-    QTest::newRow("nothing after the key") << "MER   :"
-                                           << "MER   :\r"
-                                           << "";
-}
-
-void tst_measure_rules::delete_cr()
-{
-    QFETCH(QString, key);
-    QFETCH(QString, reply);
-    QFETCH(QString, expected);
-    QCOMPARE(zt7::delete_cr(key, reply), expected);
-}
-
-void tst_measure_rules::delete_cr_missing_key_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("reply");
-
-    QTest::newRow("key absent") << "MER   :"
-                                << "CHBER :2.0E-05\rPvBER :1.0E-07\rCFO   :0.3";
-    QTest::newRow("one blank too few") << "MER :" << ber_reply;
-    QTest::newRow("case differs") << "chber :" << ber_reply;
-    QTest::newRow("empty reply (link lost)") << "CHBER :"
-                                             << "";
-}
-
-void tst_measure_rules::delete_cr_missing_key()
-{
-    QFETCH(QString, key);
-    QFETCH(QString, reply);
-    QVERIFY_THROWS_EXCEPTION(PassFailure, zt7::delete_cr(key, reply));
-}
-
-void tst_measure_rules::delete_segno_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("expected");
-
-    QTest::newRow("below range") << "<20.0" << 20.0;
-    QTest::newRow("above range") << ">130.0" << 130.0;
-    QTest::newRow("plain with blank") << " 52.3" << 52.3;
-    QTest::newRow("negative dBm") << "-45.5" << -45.5;
-    QTest::newRow("marked negative") << "<-89.0" << -89.0;
-    QTest::newRow("no number") << "abc" << 0.0;
-}
-
-void tst_measure_rules::delete_segno()
-{
-    QFETCH(QString, text);
-    QFETCH(double, expected);
-    QCOMPARE(zt7::delete_segno(text), expected);
-}
 
 void tst_measure_rules::alarm_boundaries_data()
 {

@@ -246,6 +246,62 @@ private slots:
         QCOMPARE(sets_.plan_programs.field(nome).toString(), QStringLiteral("DEFAULT"));
     }
 
+    void browsingStopsAtTheEnds_data()
+    {
+        QTest::addColumn<bool>("planList"); // the plan list, or the plan's programs
+        QTest::addColumn<int>("from");      // records after the first where the set stands
+        QTest::addColumn<int>("step");      // PlanTables::Step
+        QTest::addColumn<bool>("onRecord");
+        QTest::addColumn<QString>("expected"); // pg_num, or plan name, then current
+
+        using S = PlanTables::Step;
+        QTest::newRow("program first") << false << 2 << int(S::First) << true << "000";
+        QTest::newRow("program last") << false << 0 << int(S::Last) << true << "002";
+        QTest::newRow("program next") << false << 0 << int(S::Next) << true << "001";
+        QTest::newRow("program next past the last stays on it") << false << 2 << int(S::Next) << false << "002";
+        QTest::newRow("program previous") << false << 1 << int(S::Previous) << true << "000";
+        QTest::newRow("program previous past the first stays on it")
+            << false << 0 << int(S::Previous) << false << "000";
+        QTest::newRow("plan next") << true << 0 << int(S::Next) << true << "SAT1";
+        QTest::newRow("plan next past the last stays on it") << true << 1 << int(S::Next) << false << "SAT1";
+        QTest::newRow("plan previous past the first stays on it") << true << 0 << int(S::Previous) << false
+                                                                  << "DEFAULT";
+        QTest::newRow("plan last") << true << 0 << int(S::Last) << true << "SAT1";
+    }
+    void browsingStopsAtTheEnds()
+    {
+        QFETCH(bool, planList);
+        QFETCH(int, from);
+        QFETCH(int, step);
+        QFETCH(bool, onRecord);
+        QFETCH(QString, expected);
+        plans_->create_plan(QStringLiteral("SAT1"));
+        plans_->reopen_lists();
+        plans_->open_plan(QStringLiteral("DEFAULT"));
+        addProgram(QStringLiteral("DEFAULT"), QStringLiteral("001"));
+        addProgram(QStringLiteral("DEFAULT"), QStringLiteral("002"));
+        plans_->open_plan(QStringLiteral("DEFAULT"));
+
+        RecordSet &set = planList ? sets_.plan_list : sets_.plan_programs;
+        set.moveFirst();
+        for (int i = 0; i < from; ++i)
+            set.moveNext();
+        const auto s = PlanTables::Step(step);
+        QCOMPARE(planList ? plans_->move_plan(s) : plans_->move_program(s), onRecord);
+        QVERIFY(!set.bof() && !set.eof());
+        QCOMPARE(set.field(planList ? QString(nome) : QStringLiteral("pg_num")).toString(), expected);
+    }
+
+    void browsingAnEmptySetFindsNoRecord()
+    {
+        plans_->open_plan(QStringLiteral("NO PLAN"));
+        for (const PlanTables::Step s : {PlanTables::Step::First, PlanTables::Step::Last, PlanTables::Step::Next,
+                                         PlanTables::Step::Previous}) {
+            QVERIFY(!plans_->move_program(s));
+            QVERIFY(sets_.plan_programs.eof());
+        }
+    }
+
     void storeOscillator_data()
     {
         QTest::addColumn<int>("k");

@@ -48,6 +48,33 @@ void deleteAll(RecordSet &set)
     }
 }
 
+bool moveSet(RecordSet &set, PlanTables::Step step)
+{
+    switch (step) {
+    case PlanTables::Step::First:
+        set.moveFirst();
+        break;
+    case PlanTables::Step::Last:
+        set.moveLast();
+        break;
+    case PlanTables::Step::Next:
+        set.moveNext();
+        if (set.eof()) {
+            set.moveLast();
+            return false;
+        }
+        break;
+    case PlanTables::Step::Previous:
+        set.movePrevious();
+        if (set.bof()) {
+            set.moveFirst();
+            return false;
+        }
+        break;
+    }
+    return !set.bof() && !set.eof();
+}
+
 } // namespace
 
 PlanTables::PlanTables(Database &db, PlanSets &sets) : db_(db), sets_(sets) {}
@@ -59,6 +86,16 @@ void PlanTables::open_plan(const QString &name)
     RecordSet config = db_.openFiltered(configurazione, nome, name);
     sets_.plan_programs = std::move(programs);
     sets_.plan_config = std::move(config);
+}
+
+bool PlanTables::move_plan(Step step)
+{
+    return moveSet(sets_.plan_list, step);
+}
+
+bool PlanTables::move_program(Step step)
+{
+    return moveSet(sets_.plan_programs, step);
 }
 
 bool PlanTables::find_plan(const QString &name)

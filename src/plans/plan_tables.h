@@ -22,6 +22,22 @@ class PlanTables
 public:
     PlanTables(Database &db, PlanSets &sets);
 
+    // One browsing move of a shared set.
+    enum class Step
+    {
+        First,
+        Last,
+        Next,
+        Previous
+    };
+
+    // Move the plan list / the plan's programs one step. True when the set then stands on a
+    // record. A Next that passes the last record leaves the set on the last record, a Previous
+    // that passes the first leaves it on the first, and both return false; so does every step
+    // on an empty set.
+    bool move_plan(Step step);
+    bool move_program(Step step);
+
     // Replaces the plan's programs and the plan's configuration with those of the plan `name`
     // (letter case ignored), each on its first record.
     void open_plan(const QString &name);

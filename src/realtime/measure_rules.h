@@ -1,32 +1,14 @@
 #pragma once
-// The rules of a measurement pass and of the measurement page that need no window: reading
-// values out of the instrument's replies, the alarm check, the level-limit clamp, the key filter
-// of the limit fields, and the log-file line in both directions. Pure functions.
+// The rules of a measurement pass and of the measurement page that need no window: the alarm
+// check, the level-limit clamp, the key filter of the limit fields, what a label and a page cell
+// show, and the log-file line in both directions. Pure functions. The readers of the instrument's
+// answers are in instrument/measure_replies.h.
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-#include <stdexcept>
-
 namespace zt7 {
-
-// A reading that cannot be taken (a reply without the expected key, a database field that cannot be
-// read). It ends the measurement pass at once.
-struct PassFailure : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-// The text that follows the key `cosa` in the reply `dove`, up to (not including) the first CR at
-// or after the key, or to the end of the reply when no CR follows. Keys match exactly, case and
-// blanks included ("CHBER :", "MER   :"); nothing is trimmed. Throws PassFailure when the key is
-// not in the reply.
-QString delete_cr(const QString &cosa, const QString &dove);
-
-// The numeric value of a level text, without the "<" or ">" mark the instrument puts before a
-// value outside its range: "<20.0" reads 20, " 52.3" reads 52.3.
-double delete_segno(const QString &parola);
 
 // True when a reading trips its alarm: only min < value < max passes, so a reading equal to a
 // limit is an alarm.

@@ -4,20 +4,18 @@
 
 #include "realtime/realtime.h"
 
+#include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
 #include "link/formats.h"
 #include "link/modulo1.h"
 #include "plans/plan_tables.h"
 #include "shell/app_context.h"
 #include "shell/toolbar_table.h"
-#include "shell/tooltip_table.h"
 #include "shell/twips.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QHeaderView>
-#include <QMenu>
-#include <QMenuBar>
 #include <QStyle>
 
 #include <iterator>
@@ -68,153 +66,80 @@ const char *const timeDelayEntries[] = {"5 sec",  "10 sec", "20 sec", "40 sec", 
                                         "2 Min",  "4 Min",  "8 Min",  "10 Min", "20 Min",
                                         "30 Min", "40 Min", "50 Min", "1 Hour", "2 Hour"};
 
-QLabel *makeLabel(const QString &text, QWidget *parent, int left, int top, int width, int height = 255)
-{
-    auto *l = new Label(text, parent); // plain text: results and file names come from outside
-    placeTwips(l, left, top, width, height);
-    return l;
-}
-
-TextBox *makeBox(const QString &text, int maxChars, QWidget *parent, int left, int top, int width,
-                 int height = 285)
-{
-    auto *b = new TextBox(text, parent);
-    b->setMaxChars(maxChars);
-    placeTwips(b, left, top, width, height);
-    return b;
-}
-
-QGroupBox *makeFrame(const QString &caption, QWidget *parent, int left, int top, int width, int height)
-{
-    auto *f = new QGroupBox(caption, parent);
-    placeTwips(f, left, top, width, height);
-    return f;
-}
-
-CheckBox *makeCheck(const QString &caption, QWidget *parent, int left, int top, int width, int height = 255)
-{
-    auto *c = new CheckBox(caption, parent);
-    placeTwips(c, left, top, width, height);
-    return c;
-}
-
-Lamp *makeLamp(QWidget *parent, int left, int top)
-{
-    auto *l = new Lamp(parent);
-    placeTwips(l, left, top, 255, 255);
-    return l;
-}
-
 } // namespace
 
-realtime::realtime(AppContext &app, QWidget *parent) : Form(parent), app_(app), link_(app.link)
+realtime::realtime(AppContext &app, QWidget *parent)
+    : ChildWindow(app, QStringLiteral("Real Time Function Mode"), 11850, 7755, parent), link_(app.link)
 {
-    setWindowTitle(QStringLiteral("Real Time Function Mode"));
     if (app.db)
         plans_ = std::make_unique<PlanTables>(*app.db, app.plans);
     build_layout();
-    set_english_tooltips();
+    add_tooltips();
     connect_handlers();
 }
 
 realtime::~realtime() = default;
 
-void realtime::send(const QString &command)
-{
-    link_.cmd_text = command;
-    link_.send_command();
-}
-
-void realtime::refresh()
-{
-    repaint();
-}
-
 // ---- layout
 
 void realtime::build_layout()
 {
-    resize(twipsSize(11850, 7755));
-    setMinimumSize(twipsSize(11850, 7755));
-    // The layout was drawn for an 8-point system font; a larger one would cut the captions.
-    QFont font8 = font();
-    font8.setPointSize(8);
-    setFont(font8);
-
     // Top edge: the menu and the toolbar share the first row, so that the plan line keeps its
     // place at 480 twips.
-    menubar = new QMenuBar(this);
-    placeTwips(menubar, 0, 0, 900, 420);
-    cmdmenu = menubar->addMenu(QStringLiteral("&Menu"));
-    cmdmeaunit = cmdmenu->addMenu(QStringLiteral("&Unit"));
-    const char *const units[] = {"dBuV", "dBmV", "dBm"};
-    for (int i = 0; i < 3; ++i) {
-        cmdlev[i] = cmdmeaunit->addAction(QString::fromLatin1(units[i]));
-        cmdlev[i]->setCheckable(true);
-    }
-    cmdlev[0]->setChecked(true);
-    cmdexit = cmdmenu->addAction(QStringLiteral("&Exit"));
+    const UnitMenu menu = build_unit_menu(QStringLiteral("&Menu"), {0, 0, 900, 420});
+    menubar = menu.menubar;
+    cmdmenu = menu.cmdmenu;
+    cmdmeaunit = menu.cmdmeaunit;
+    cmdlev = menu.cmdlev;
+    cmdexit = menu.cmdexit;
 
-    barracomandi = new KeyedToolBar(this);
-    barracomandi->setIconSize(QSize(16, 16));
-    placeTwips(barracomandi, 900, 0, 10950, 420);
-    buildToolbar(*barracomandi, toolButtons);
+    barracomandi = build_toolbar(toolButtons, {900, 0, 10950, 420});
     for (const int b : planModeButtons)
         barracomandi->setButtonVisible(b, false);
 
     // Plan line (shown in plan mode).
-    grp_label = makeLabel(QStringLiteral("Plan Name:"), this, 120, 510, 975);
-    grp_name = makeBox(QString(), 10, this, 1110, 480, 1335);
-    pglabel = makeLabel(QStringLiteral("Program:"), this, 2580, 510, 800);
-    prog_num = makeLabel(QString(), this, 3420, 510, 615);
+    grp_label = makeLabel(this, QStringLiteral("Plan Name:"), {120, 510, 975, 255});
+    grp_name = makeTextBox(this, QString(), 10, {1110, 480, 1335, 285});
+    pglabel = makeLabel(this, QStringLiteral("Program:"), {2580, 510, 800, 255});
+    prog_num = makeLabel(this, QString(), {3420, 510, 615, 255});
     for (QWidget *w : std::initializer_list<QWidget *>{grp_label, grp_name, pglabel, prog_num})
         w->hide();
 
     // ---- satellite frame: tuning, DiSEqC and positioner
-    sat_opt = makeFrame(QStringLiteral("Satellite Opts"), this, 120, 840, 4215, 3015);
-    Label18 = makeLabel(QStringLiteral("Freq MHz:"), sat_opt, 120, 300, 900);
-    fsat = makeBox(QStringLiteral("1000.0"), 6, sat_opt, 1080, 270, 975, 315);
-    noise_label = makeLabel(QStringLiteral("Noise MHz:"), sat_opt, 2160, 300, 900);
-    noise_freq = makeBox(QStringLiteral("2150.0"), 6, sat_opt, 3120, 270, 975, 315);
-    Label6 = makeLabel(QStringLiteral("LNB:"), sat_opt, 120, 720, 900);
-    satlnb_state = new ComboList(sat_opt);
-    satlnb_state->addItems({QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")});
-    satlnb_state->setCurrentIndex(-1);
-    placeTwips(satlnb_state, 1080, 690, 975, 315);
-    Label7 = makeLabel(QStringLiteral("22 kHz:"), sat_opt, 2160, 720, 900);
-    k22_state = new ComboList(sat_opt);
-    k22_state->addItems({QStringLiteral("ON"), QStringLiteral("OFF")});
-    k22_state->setCurrentIndex(-1);
-    placeTwips(k22_state, 3120, 690, 975, 315);
+    sat_opt = makeFrame(this, QStringLiteral("Satellite Opts"), {120, 840, 4215, 3015});
+    Label18 = makeLabel(sat_opt, QStringLiteral("Freq MHz:"), {120, 300, 900, 255});
+    fsat = makeTextBox(sat_opt, QStringLiteral("1000.0"), 6, {1080, 270, 975, 315});
+    noise_label = makeLabel(sat_opt, QStringLiteral("Noise MHz:"), {2160, 300, 900, 255});
+    noise_freq = makeTextBox(sat_opt, QStringLiteral("2150.0"), 6, {3120, 270, 975, 315});
+    Label6 = makeLabel(sat_opt, QStringLiteral("LNB:"), {120, 720, 900, 255});
+    satlnb_state = makeComboList(sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")},
+                                 {1080, 690, 975, 315});
+    Label7 = makeLabel(sat_opt, QStringLiteral("22 kHz:"), {2160, 720, 900, 255});
+    k22_state = makeComboList(sat_opt, {QStringLiteral("ON"), QStringLiteral("OFF")}, {3120, 690, 975, 315});
 
-    locosc = makeFrame(QStringLiteral("Freq Opts"), sat_opt, 120, 1110, 1755, 900);
-    locopt[0] = new OptionButton(QStringLiteral("1IF"), locosc);
-    placeTwips(locopt[0], 120, 270, 900, 255);
+    locosc = makeFrame(sat_opt, QStringLiteral("Freq Opts"), {120, 1110, 1755, 900});
+    locopt[0] = makeOptionButton(locosc, QStringLiteral("1IF"), {120, 270, 900, 255});
     locopt[0]->setChecked(true);
-    locopt[1] = new OptionButton(QString(), locosc);
-    placeTwips(locopt[1], 120, 570, 255, 255);
-    ol_freq = makeBox(QStringLiteral("10600"), 5, locosc, 420, 540, 1215, 285);
+    locopt[1] = makeOptionButton(locosc, QString(), {120, 570, 255, 255});
+    ol_freq = makeTextBox(locosc, QStringLiteral("10600"), 5, {420, 540, 1215, 285});
     ol_freq->setEnabled(false);
 
     // The DiSEqC frame opens over the controls below and beside it, so it is kept on top.
-    diseqc = makeFrame(QStringLiteral("DiSEqC Opts"), sat_opt, 1980, 1110, 2115, 855);
-    dsqopt[0] = new OptionButton(QStringLiteral("1.1"), diseqc);
-    placeTwips(dsqopt[0], 120, 300, 555, 255);
+    diseqc = makeFrame(sat_opt, QStringLiteral("DiSEqC Opts"), {1980, 1110, 2115, 855});
+    dsqopt[0] = makeOptionButton(diseqc, QStringLiteral("1.1"), {120, 300, 555, 255});
     dsqopt[0]->setChecked(true);
-    dsqopt[1] = new OptionButton(QStringLiteral("1.2"), diseqc);
-    placeTwips(dsqopt[1], 720, 300, 555, 255);
-    dsq11opt = makeFrame(QStringLiteral("DiSEqC Commands"), diseqc, 1380, 120, 2220, 735);
-    diseqc_cmd = new ComboList(dsq11opt);
-    placeTwips(diseqc_cmd, 120, 300, 1980, 315);
+    dsqopt[1] = makeOptionButton(diseqc, QStringLiteral("1.2"), {720, 300, 555, 255});
+    dsq11opt = makeFrame(diseqc, QStringLiteral("DiSEqC Commands"), {1380, 120, 2220, 735});
+    diseqc_cmd = makeComboList(dsq11opt, {}, {120, 300, 1980, 315});
     dsq11opt->hide();
-    dsq12opt = makeFrame(QStringLiteral("DiSEqC Motor Options"), diseqc, 120, 600, 3480, 3450);
+    dsq12opt = makeFrame(diseqc, QStringLiteral("DiSEqC Motor Options"), {120, 600, 3480, 3450});
     build_positioner_panel();
     dsq12opt->hide();
-    satdigmea = makeFrame(QStringLiteral("Digital Measure Opts"), sat_opt, 120, 2130, 3975, 780);
-    Label19 = makeLabel(QStringLiteral("Symbol Rate:"), satdigmea, 120, 330, 1080);
-    srqpsk_txt = makeBox(QStringLiteral("27500"), 6, satdigmea, 1260, 300, 855);
-    Label13 = makeLabel(QStringLiteral("CHBW:"), satdigmea, 2280, 330, 600);
-    chbws = makeBox(QStringLiteral("00"), 2, satdigmea, 2940, 300, 495);
+    satdigmea = makeFrame(sat_opt, QStringLiteral("Digital Measure Opts"), {120, 2130, 3975, 780});
+    Label19 = makeLabel(satdigmea, QStringLiteral("Symbol Rate:"), {120, 330, 1080, 255});
+    srqpsk_txt = makeTextBox(satdigmea, QStringLiteral("27500"), 6, {1260, 300, 855, 285});
+    Label13 = makeLabel(satdigmea, QStringLiteral("CHBW:"), {2280, 330, 600, 255});
+    chbws = makeTextBox(satdigmea, QStringLiteral("00"), 2, {2940, 300, 495, 285});
     satdigmea->hide();
 
     diseqc->raise();
@@ -235,19 +160,17 @@ void realtime::build_layout()
     build_result_frames();
 
     // ---- timer frame
-    timer_opt = makeFrame(QStringLiteral("Timer Options"), this, 4440, 3600, 5775, 615);
-    cmdstart = new QPushButton(QStringLiteral("&Start"), timer_opt);
-    placeTwips(cmdstart, 120, 240, 975, 315);
-    Label17 = makeLabel(QStringLiteral("Step:"), timer_opt, 1200, 270, 500);
-    time_delay = new ComboList(timer_opt);
-    placeTwips(time_delay, 1740, 240, 1215, 315);
-    time_state = makeLamp(timer_opt, 3060, 270);
-    time_act = makeLabel(QString(), timer_opt, 3420, 270, 2235);
+    timer_opt = makeFrame(this, QStringLiteral("Timer Options"), {4440, 3600, 5775, 615});
+    cmdstart = makeButton(timer_opt, QStringLiteral("&Start"), {120, 240, 975, 315});
+    Label17 = makeLabel(timer_opt, QStringLiteral("Step:"), {1200, 270, 500, 255});
+    time_delay = makeComboList(timer_opt, {}, {1740, 240, 1215, 315});
+    time_state = makeLamp(timer_opt, {3060, 270, 255, 255});
+    time_act = makeLabel(timer_opt, QString(), {3420, 270, 2235, 255});
     timer_opt->hide();
 
     // ---- file line and measurement page
-    file_label = makeLabel(QStringLiteral("Filename:"), this, 120, 4440, 855);
-    file_name = makeLabel(QString(), this, 1020, 4440, 10635);
+    file_label = makeLabel(this, QStringLiteral("Filename:"), {120, 4440, 855, 255});
+    file_name = makeLabel(this, QString(), {1020, 4440, 10635, 255});
     file_label->hide();
     file_name->hide();
     measgrid = new QTableView(this);
@@ -272,28 +195,27 @@ void realtime::build_positioner_panel()
         "&0) Stop Motor",        "&1) Start Motor East",  "&2) Star Motor West",     "&3)Disable Limits",
         "&4) Delete East Limit", "&5) Delete West Limit", "&6) Store Sat Pos ",      "&7) Recall Sat Pos",
         "&8) Start East To:",    "&9) Start West To:",    "&.) Recalculate Sat Pos", "&Reset motor"};
+    // Rows of the left column 0 to 5 and then 10 and 11; the right column's buttons stand over
+    // or beside their boxes.
+    const Twips places[12] = {
+        {120, 270, 1620, 315},   {120, 660, 1620, 315},   {120, 1050, 1620, 315},  {120, 1440, 1620, 315},
+        {120, 1830, 1620, 315},  {120, 2220, 1620, 315},  {1830, 270, 1170, 315},  {1830, 660, 1170, 315},
+        {1830, 1080, 1560, 315}, {1830, 2085, 1560, 315}, {120, 2610, 1620, 315},  {120, 3000, 1620, 315}};
     for (int i = 0; i < 12; ++i)
-        dsqmtr[i] = new QPushButton(QString::fromLatin1(captions[i]), dsq12opt);
-    const int leftColumn[] = {0, 1, 2, 3, 4, 5, 10, 11};
-    for (int row = 0; row < 8; ++row)
-        placeTwips(dsqmtr[leftColumn[row]], 120, 270 + row * 390, 1620, 315);
+        dsqmtr[i] = makeButton(dsq12opt, QString::fromLatin1(captions[i]), places[i]);
 
-    placeTwips(dsqmtr[6], 1830, 270, 1170, 315);
-    storesat = makeBox(QStringLiteral("01"), 3, dsq12opt, 3030, 270, 390, 315);
-    placeTwips(dsqmtr[7], 1830, 660, 1170, 315);
-    recallsat = makeBox(QStringLiteral("01"), 3, dsq12opt, 3030, 660, 390, 315);
+    storesat = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {3030, 270, 390, 315});
+    recallsat = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {3030, 660, 390, 315});
 
-    placeTwips(dsqmtr[8], 1830, 1080, 1560, 315);
-    Label1 = makeLabel(QStringLiteral("S"), dsq12opt, 1830, 1425, 495, 225);
-    Label2 = makeLabel(QStringLiteral("T"), dsq12opt, 2430, 1425, 495, 225);
-    starteast_s = makeBox(QStringLiteral("01"), 3, dsq12opt, 1830, 1650, 495, 315);
-    starteast_t = makeBox(QStringLiteral("01"), 3, dsq12opt, 2430, 1650, 495, 315);
+    Label1 = makeLabel(dsq12opt, QStringLiteral("S"), {1830, 1425, 495, 225});
+    Label2 = makeLabel(dsq12opt, QStringLiteral("T"), {2430, 1425, 495, 225});
+    starteast_s = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {1830, 1650, 495, 315});
+    starteast_t = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {2430, 1650, 495, 315});
 
-    placeTwips(dsqmtr[9], 1830, 2085, 1560, 315);
-    Label3 = makeLabel(QStringLiteral("S"), dsq12opt, 1830, 2430, 495, 225);
-    Label4 = makeLabel(QStringLiteral("T"), dsq12opt, 2430, 2430, 495, 225);
-    startwest_s = makeBox(QStringLiteral("01"), 3, dsq12opt, 1830, 2655, 495, 315);
-    startwest_t = makeBox(QStringLiteral("01"), 3, dsq12opt, 2430, 2655, 495, 315);
+    Label3 = makeLabel(dsq12opt, QStringLiteral("S"), {1830, 2430, 495, 225});
+    Label4 = makeLabel(dsq12opt, QStringLiteral("T"), {2430, 2430, 495, 225});
+    startwest_s = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {1830, 2655, 495, 315});
+    startwest_t = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {2430, 2655, 495, 315});
 
     // The panel packs twelve captions into a frame drawn for a small system font: a smaller
     // font and narrow button margins keep them whole.
@@ -313,45 +235,45 @@ void realtime::build_positioner_panel()
 void realtime::build_result_frames()
 {
     // ---- analog results
-    analogresults = makeFrame(QStringLiteral("Analog"), this, 4440, 840, 5415, 1430);
-    meas_optta = makeFrame(QStringLiteral("Measures"), analogresults, 120, 240, 2655, 1095);
+    analogresults = makeFrame(this, QStringLiteral("Analog"), {4440, 840, 5415, 1430});
+    meas_optta = makeFrame(analogresults, QStringLiteral("Measures"), {120, 240, 2655, 1095});
     const char *const analogCaptions[3] = {"CarrierLev:", "CNAnalog:", "NoiseLev:"};
     QLabel **analogLabels[3] = {&leva, &cnalev, &noisealev};
     for (int i = 0; i < 3; ++i) {
         meas_statea[i] =
-            makeCheck(QString::fromLatin1(analogCaptions[i]), meas_optta, 120, 270 + i * 270, 1200);
-        *analogLabels[i] = makeLabel(QString(), meas_optta, 1380, 270 + i * 270, 1155);
+            makeCheckBox(meas_optta, QString::fromLatin1(analogCaptions[i]), {120, 270 + i * 270, 1200, 255});
+        *analogLabels[i] = makeLabel(meas_optta, QString(), {1380, 270 + i * 270, 1155, 255});
     }
     meas_statea[1]->setEnabled(false);
     meas_statea[2]->setEnabled(false);
     cnalev->setEnabled(false);
     noisealev->setEnabled(false);
 
-    alarm_optta = makeFrame(QStringLiteral("Alarm State"), analogresults, 2880, 240, 2415, 1095);
-    alarm_statea[0] = makeCheck(QString(), alarm_optta, 120, 300, 255);
-    lev_mina = makeBox(QStringLiteral("20"), 4, alarm_optta, 420, 270, 615);
-    lev_maxa = makeBox(QStringLiteral("130"), 4, alarm_optta, 1095, 270, 615);
-    alarm_light[4] = makeLamp(alarm_optta, 1830, 300);
-    alarm_statea[1] = makeCheck(QString(), alarm_optta, 120, 660, 255);
-    cn_mina = makeBox(QStringLiteral("0"), 4, alarm_optta, 420, 630, 615);
-    cn_maxa = makeBox(QStringLiteral("99"), 4, alarm_optta, 1095, 630, 615);
-    alarm_light[5] = makeLamp(alarm_optta, 1830, 660);
+    alarm_optta = makeFrame(analogresults, QStringLiteral("Alarm State"), {2880, 240, 2415, 1095});
+    alarm_statea[0] = makeCheckBox(alarm_optta, QString(), {120, 300, 255, 255});
+    lev_mina = makeTextBox(alarm_optta, QStringLiteral("20"), 4, {420, 270, 615, 285});
+    lev_maxa = makeTextBox(alarm_optta, QStringLiteral("130"), 4, {1095, 270, 615, 285});
+    alarm_light[4] = makeLamp(alarm_optta, {1830, 300, 255, 255});
+    alarm_statea[1] = makeCheckBox(alarm_optta, QString(), {120, 660, 255, 255});
+    cn_mina = makeTextBox(alarm_optta, QStringLiteral("0"), 4, {420, 630, 615, 285});
+    cn_maxa = makeTextBox(alarm_optta, QStringLiteral("99"), 4, {1095, 630, 615, 285});
+    alarm_light[5] = makeLamp(alarm_optta, {1830, 660, 255, 255});
     alarm_statea[1]->setEnabled(false);
     cn_mina->setEnabled(false);
     cn_maxa->setEnabled(false);
     analogresults->hide();
 
     // ---- digital results
-    digitalresults = makeFrame(QStringLiteral("Digital"), this, 4440, 840, 5775, 2775);
-    meas_opttd = makeFrame(QStringLiteral("Measures"), digitalresults, 120, 240, 2895, 2415);
+    digitalresults = makeFrame(this, QStringLiteral("Digital"), {4440, 840, 5775, 2775});
+    meas_opttd = makeFrame(digitalresults, QStringLiteral("Measures"), {120, 240, 2895, 2415});
     const char *const digitalCaptions[8] = {
         "DCPLev:", "CNDigital:", "NoiseLev:", "CHBER:", "PVBER:", "CFO:", "MER:", "RU:"};
     QLabel **digitalLabels[8] = {&dcplev,      &cndlev,   &noisedlev, &bercomune,
                                  &pvbercomune, &cfcomune, &mercomune, &rucomune};
     for (int i = 0; i < 8; ++i) {
         const int top = 270 + i * 270;
-        meas_stated[i] = makeCheck(QString::fromLatin1(digitalCaptions[i]), meas_opttd, 120, top, 1320);
-        *digitalLabels[i] = makeLabel(QString(), meas_opttd, 1500, top, 1275);
+        meas_stated[i] = makeCheckBox(meas_opttd, QString::fromLatin1(digitalCaptions[i]), {120, top, 1320, 255});
+        *digitalLabels[i] = makeLabel(meas_opttd, QString(), {1500, top, 1275, 255});
     }
     for (const int i : {1, 2, 7})
         meas_stated[i]->setEnabled(false);
@@ -360,7 +282,7 @@ void realtime::build_result_frames()
     rucomune->setEnabled(false);
 
     // Each alarm row sits beside the reading it watches: DCP, C/N, CHBER and MER.
-    alarm_opttd = makeFrame(QStringLiteral("Alarm Setup"), digitalresults, 3120, 240, 2535, 2415);
+    alarm_opttd = makeFrame(digitalresults, QStringLiteral("Alarm Setup"), {3120, 240, 2535, 2415});
     const int alarmRow[4] = {0, 1, 3, 6};
     TextBox **mins[4] = {&lev_mind, &cn_mind, &chber_mind, &mer_mind};
     TextBox **maxs[4] = {&lev_maxd, &cn_maxd, &chber_maxd, &mer_maxd};
@@ -368,10 +290,10 @@ void realtime::build_result_frames()
     const char *const maxTexts[4] = {"130", "99", "3E-2", "99"};
     for (int i = 0; i < 4; ++i) {
         const int top = 270 + alarmRow[i] * 270;
-        alarm_stated[i] = makeCheck(QString(), alarm_opttd, 120, top, 255);
-        *mins[i] = makeBox(QString::fromLatin1(minTexts[i]), 4, alarm_opttd, 420, top - 15, 735, 270);
-        *maxs[i] = makeBox(QString::fromLatin1(maxTexts[i]), 4, alarm_opttd, 1215, top - 15, 735, 270);
-        alarm_light[i] = makeLamp(alarm_opttd, 2070, top);
+        alarm_stated[i] = makeCheckBox(alarm_opttd, QString(), {120, top, 255, 255});
+        *mins[i] = makeTextBox(alarm_opttd, QString::fromLatin1(minTexts[i]), 4, {420, top - 15, 735, 270});
+        *maxs[i] = makeTextBox(alarm_opttd, QString::fromLatin1(maxTexts[i]), 4, {1215, top - 15, 735, 270});
+        alarm_light[i] = makeLamp(alarm_opttd, {2070, top, 255, 255});
     }
     alarm_stated[1]->setEnabled(false);
     cn_mind->setEnabled(false);
@@ -381,86 +303,65 @@ void realtime::build_result_frames()
 
 // ---- tooltips
 
-namespace {
-
 // The window's tooltips: control, English, Italian. A control without an Italian text keeps its
 // English one in Italian.
-TooltipTable tooltipTable(realtime &w)
+void realtime::add_tooltips()
 {
-    TooltipTable t;
-    t.add(w.grp_name, "Gropu name recall from database");
-    t.add(w.prog_num, "Program number recall from database");
-    t.add(w.file_name, "File name for data rescue");
-    t.add(w.measgrid, "Measurement page", "Elenco misure");
-    t.add(w.sat_opt, "Satellite options", "Opzioni satellite");
-    t.add(w.fsat, "Select frequency", "Selezione frequenza");
-    t.add(w.noise_freq, "Noise frequency for the noise level measurements",
+    tooltip(grp_name, "Gropu name recall from database");
+    tooltip(prog_num, "Program number recall from database");
+    tooltip(file_name, "File name for data rescue");
+    tooltip(measgrid, "Measurement page", "Elenco misure");
+    tooltip(sat_opt, "Satellite options", "Opzioni satellite");
+    tooltip(fsat, "Select frequency", "Selezione frequenza");
+    tooltip(noise_freq, "Noise frequency for the noise level measurements",
           "Frequenza del noise per le misure di livello del noise");
-    t.add(w.satlnb_state, "Select LNB options", "Selezione opzioni LNB");
-    t.add(w.k22_state, "Select 22kHz tone", "Selezione tono 22K");
-    t.add(w.locosc, "Select local oscillator", "Selezione oscillatore locale");
-    t.add(w.locopt[0], "1IF No Local Oscillator", "1°IF No oscillatore locale");
-    t.add(w.locopt[1], "Set Local Oscillator", "Selezione oscillatore locale");
-    t.add(w.ol_freq, "Local Oscillator Frequency", "Frequenza oscillatore locale");
-    t.add(w.satdigmea, "Digital measurement options", "Opzioni misura digitale");
-    t.add(w.chbws, "Select channel bandwidth for digital channel power measurement",
+    tooltip(satlnb_state, "Select LNB options", "Selezione opzioni LNB");
+    tooltip(k22_state, "Select 22kHz tone", "Selezione tono 22K");
+    tooltip(locosc, "Select local oscillator", "Selezione oscillatore locale");
+    tooltip(locopt[0], "1IF No Local Oscillator", "1°IF No oscillatore locale");
+    tooltip(locopt[1], "Set Local Oscillator", "Selezione oscillatore locale");
+    tooltip(ol_freq, "Local Oscillator Frequency", "Frequenza oscillatore locale");
+    tooltip(satdigmea, "Digital measurement options", "Opzioni misura digitale");
+    tooltip(chbws, "Select channel bandwidth for digital channel power measurement",
           "Selezione larghezza banda per misura DCP");
-    t.add(w.srqpsk_txt, "Select symbol rate", "Selezione SymbolRate");
-    t.add(w.diseqc, "Select DiSEqC Options", "Opzioni DiSEqC");
-    t.add(w.dsq11opt, "Select DiSEqC command protocol 1.1", "Selezione DiSEqC protocollo 1.1");
-    t.add(w.diseqc_cmd, "Select DiSEqC Command Type 1.1", "Selezione DiSEqC protocollo 1.1");
-    t.add(w.dsq12opt, "Select DiSEqC command protocol 1.2", "Selezione DiSEqC protocollo 1.2");
-    t.add(w.cmdstart, "Start Timing Acquisition");
-    t.add(w.time_delay, "Expected Time", "Tempo d'attesa ciclo");
-    t.add(w.time_act, "System Date and Time", "Data e ora del sistema");
-    t.add(w.meas_statea[0], "Enable level measurement", "Abilita misura livello");
-    t.add(w.meas_statea[1], "Enable CN analog measurement", "Abilita misura livello C/N");
-    t.add(w.meas_statea[2], "Enable noise level for analog CN", "Abilita misura livello del noise per C/N");
-    t.add(w.alarm_statea[0], "Enable level alarm", "Abilita allarme livello");
-    t.add(w.alarm_statea[1], "Enabled CN alarm", "Abilita allarme C/N");
-    t.add(w.lev_mina, "Minimum alarm level", "Livello minimo d'allarme");
-    t.add(w.lev_maxa, "Maximum alarm level", "Livello massimo d'allarme");
-    t.add(w.cn_mina, "Minimuml alarm NOISE level", "Livello minimo CN d'allarme");
-    t.add(w.cn_maxa, "Maximum alarm NOISE level", "Livello massimo CN d'allarme");
-    t.add(w.meas_stated[0], "Enable DCP measurement", "Abilita misura DCP");
-    t.add(w.meas_stated[1], "Enable CN digital measurement", "Abilita misura del C/N digitale");
-    t.add(w.meas_stated[2], "Enable DCP noise for digital CN", "Abilita misura DCP del noise per CN");
-    t.add(w.meas_stated[3], "Enable CHBER measurement", "Abilita misura CHBER");
-    t.add(w.meas_stated[4], "Enable PvBER measurement", "Abilita misura PvBER");
-    t.add(w.meas_stated[5], "Enable CFO measurement", "Abilita misura CFO");
+    tooltip(srqpsk_txt, "Select symbol rate", "Selezione SymbolRate");
+    tooltip(diseqc, "Select DiSEqC Options", "Opzioni DiSEqC");
+    tooltip(dsq11opt, "Select DiSEqC command protocol 1.1", "Selezione DiSEqC protocollo 1.1");
+    tooltip(diseqc_cmd, "Select DiSEqC Command Type 1.1", "Selezione DiSEqC protocollo 1.1");
+    tooltip(dsq12opt, "Select DiSEqC command protocol 1.2", "Selezione DiSEqC protocollo 1.2");
+    tooltip(cmdstart, "Start Timing Acquisition");
+    tooltip(time_delay, "Expected Time", "Tempo d'attesa ciclo");
+    tooltip(time_act, "System Date and Time", "Data e ora del sistema");
+    tooltip(meas_statea[0], "Enable level measurement", "Abilita misura livello");
+    tooltip(meas_statea[1], "Enable CN analog measurement", "Abilita misura livello C/N");
+    tooltip(meas_statea[2], "Enable noise level for analog CN", "Abilita misura livello del noise per C/N");
+    tooltip(alarm_statea[0], "Enable level alarm", "Abilita allarme livello");
+    tooltip(alarm_statea[1], "Enabled CN alarm", "Abilita allarme C/N");
+    tooltip(lev_mina, "Minimum alarm level", "Livello minimo d'allarme");
+    tooltip(lev_maxa, "Maximum alarm level", "Livello massimo d'allarme");
+    tooltip(cn_mina, "Minimuml alarm NOISE level", "Livello minimo CN d'allarme");
+    tooltip(cn_maxa, "Maximum alarm NOISE level", "Livello massimo CN d'allarme");
+    tooltip(meas_stated[0], "Enable DCP measurement", "Abilita misura DCP");
+    tooltip(meas_stated[1], "Enable CN digital measurement", "Abilita misura del C/N digitale");
+    tooltip(meas_stated[2], "Enable DCP noise for digital CN", "Abilita misura DCP del noise per CN");
+    tooltip(meas_stated[3], "Enable CHBER measurement", "Abilita misura CHBER");
+    tooltip(meas_stated[4], "Enable PvBER measurement", "Abilita misura PvBER");
+    tooltip(meas_stated[5], "Enable CFO measurement", "Abilita misura CFO");
     // meas_stated(6), MER, has no English tooltip.
-    t.add(w.meas_stated[6], "", "Abilita misura MER");
-    t.add(w.meas_stated[7], "Enable RU measurement", "Abilita misura Noise Margin");
-    t.add(w.alarm_stated[0], "Enable DCP alarm", "Abilita allarme DCP");
-    t.add(w.alarm_stated[1], "Enabled CN  alarm", "Abilita allarme C/N");
-    t.add(w.alarm_stated[2], "Enable CHBER alarm", "Abilita allarme CHBER");
-    t.add(w.alarm_stated[3], "Enable MER alarm", "Abilita allarme MER");
-    t.add(w.lev_mind, "Minimum alarm level", "Livello minimo d'allarme");
-    t.add(w.lev_maxd, "Maximum alarm level", "Livello massimo d'allarme");
-    t.add(w.cn_mind, "Minimum alarm NOISE level", "Livello minimo CN d'allarme");
-    t.add(w.cn_maxd, "Maximum alarm NOISE level", "Livello massimo CN d'allarme");
-    t.add(w.chber_mind, "Minimum alarm CHBER level", "Livello minimo CHBER d'allarme");
-    t.add(w.chber_maxd, "Maximum alarm CHBER level", "Livello massimo CHBER d'allarme");
-    t.add(w.mer_mind, "Minimum alarm MER level", "Livello minimo MER d'allarme");
-    t.add(w.mer_maxd, "Maximum alarm MER level", "Livello massimo MER d'allarme");
-    return t;
-}
-
-} // namespace
-
-void realtime::set_english_tooltips()
-{
-    applyToolbarTooltips(*barracomandi, toolButtons, Language::English);
-    tooltipTable(*this).apply(Language::English);
-}
-
-void realtime::set_italian_tooltips()
-{
-    if (app_.language != 4)
-        return;
-    // Button 1 keeps its English text: its tooltip tells the log state.
-    applyToolbarTooltips(*barracomandi, toolButtons, Language::Italian);
-    tooltipTable(*this).apply(Language::Italian);
+    tooltip(meas_stated[6], "", "Abilita misura MER");
+    tooltip(meas_stated[7], "Enable RU measurement", "Abilita misura Noise Margin");
+    tooltip(alarm_stated[0], "Enable DCP alarm", "Abilita allarme DCP");
+    tooltip(alarm_stated[1], "Enabled CN  alarm", "Abilita allarme C/N");
+    tooltip(alarm_stated[2], "Enable CHBER alarm", "Abilita allarme CHBER");
+    tooltip(alarm_stated[3], "Enable MER alarm", "Abilita allarme MER");
+    tooltip(lev_mind, "Minimum alarm level", "Livello minimo d'allarme");
+    tooltip(lev_maxd, "Maximum alarm level", "Livello massimo d'allarme");
+    tooltip(cn_mind, "Minimum alarm NOISE level", "Livello minimo CN d'allarme");
+    tooltip(cn_maxd, "Maximum alarm NOISE level", "Livello massimo CN d'allarme");
+    tooltip(chber_mind, "Minimum alarm CHBER level", "Livello minimo CHBER d'allarme");
+    tooltip(chber_maxd, "Maximum alarm CHBER level", "Livello massimo CHBER d'allarme");
+    tooltip(mer_mind, "Minimum alarm MER level", "Livello minimo MER d'allarme");
+    tooltip(mer_maxd, "Maximum alarm MER level", "Livello massimo MER d'allarme");
 }
 
 // ---- wiring
@@ -471,7 +372,6 @@ void realtime::connect_handlers()
             [this](const QString &key, int) { barracomandi_ButtonClick(key); });
     for (int i = 0; i < 3; ++i)
         connect(cmdlev[i], &QAction::triggered, this, [this, i] { cmdlev_Click(i); });
-    connect(cmdexit, &QAction::triggered, this, &realtime::cmdexit_Click);
 
     // Entry boxes act on Enter through their key hooks.
     const auto hook = [this](QWidget *w, void (realtime::*handler)(int &)) {
@@ -540,35 +440,39 @@ bool realtime::eventFilter(QObject *watched, QEvent *event)
         else if (watched == startwest_t)
             startwest_t_Click();
     }
-    return Form::eventFilter(watched, event);
+    return ChildWindow::eventFilter(watched, event);
 }
 
 // ---- opening, activation, closing
 
-void realtime::Form_Load()
+void realtime::load_lists()
 {
     time_delay->clear();
     for (const char *entry : timeDelayEntries)
         time_delay->addItem(QString::fromLatin1(entry));
     time_delay->setCurrentIndex(-1);
-    set_italian_tooltips();
+}
+
+// The base puts the Italian tooltips on between the lists and this.
+void realtime::on_load()
+{
     field_sep = QStringLiteral("\t");
     add_diseqc_command();
     showNow();
 
     loading_controls = true;
-    send(QStringLiteral("MEASURE"));
-    send(QStringLiteral("ATTEN 6"));
+    send(cmd::measure());
+    send(cmd::atten(6));
     satlnb_state->setListIndex(0);
     configurazione_prmt();
 
-    send(QStringLiteral("UNIT") + QStringLiteral("?"));
+    send(cmd::unit_query());
     // With no answer (link down, commands muted) there is nothing to apply: the unit stays dBuV.
     cmdlev_Click(link_.last_exchange_done() ? int(std::lround(text_value(link_.reply_text))) : 0);
     refresh();
 
-    send(QStringLiteral("LOCOSC") + QStringLiteral(" 00"));
-    send(QStringLiteral("FREQ") + QStringLiteral(" 1000"));
+    send(cmd::locosc_off());
+    send(cmd::freq_text(QStringLiteral("1000")));
     time_delay->setListIndex(0);
     refresh();
 
@@ -579,17 +483,12 @@ void realtime::Form_Load()
     intestazione_file();
 }
 
-void realtime::Form_Activate()
+void realtime::on_activate()
 {
-    send(QStringLiteral("ATTEN 6"));
+    send(cmd::atten(6));
     signal_mode = 2;
     digitalresults->hide();
     analogresults->show();
-}
-
-void realtime::cmdexit_Click()
-{
-    closeForm();
 }
 
 } // namespace zt7

@@ -6,15 +6,15 @@
 //
 // The controls are the state: handlers read and write them directly, as the instrument's
 // operator sees them. Each group of handlers lives in its own source file:
-//   realtime.cpp          layout, tooltips, Form_Load / Form_Activate
+//   realtime.cpp          layout, tooltips, what the window does when it opens and activates
 //   realtime_tuning.cpp   tuning controls, DiSEqC panel, positioner
 //   realtime_measure.cpp  the measurement pass
 //   realtime_page.cpp     measurement page, log file, printing, limit-field key filters
 //   realtime_acq.cpp      toolbar, plan browsing, plan runs, timers
 
+#include "shell/window_base.h"
 #include "instrument/tuning_rules.h"
-#include "shell/form.h"
-#include "realtime/measure_rules.h" // PassFailure
+#include "instrument/measure_replies.h" // PassFailure
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/lamp.h"
@@ -40,18 +40,12 @@ class Modulo1;
 class PlanTables;
 class MeasurementPage;
 
-class realtime : public Form
+class realtime : public ChildWindow
 {
     Q_OBJECT
 public:
     explicit realtime(AppContext &app, QWidget *parent = nullptr);
     ~realtime() override;
-
-    // ---- window (realtime.cpp)
-    void Form_Load() override;
-    void Form_Activate() override;
-    void cmdexit_Click();
-    void set_italian_tooltips();
 
     // ---- tuning (realtime_tuning.cpp)
     void fsat_KeyPress(int &key);
@@ -120,6 +114,7 @@ public:
     void crea_records_realtime();
     void mostra_record_realtime();
     bool acq_multi();
+    void rewind_plan_run(); // a plan run starts again from the plan's first program
     void cmdstart_Click();
     void time_delay_Click();
     void Timer1_Timer();
@@ -234,6 +229,7 @@ public:
     QString log_file;    // full name of the log file in use
     int acq_mode = 1;    // 1 single element, 2 plan
     bool acq_busy = false;
+    bool plan_run_done = false; // a plan run has passed its last program
     int timer_countdown = 1;
     bool east_mode_t = false;
     bool west_mode_t = false;
@@ -242,27 +238,25 @@ public:
     bool page_full_told = false;  // the operator was told once that the page is full
 
     MeasurementPage &page() { return *page_; }
-    AppContext &app() { return app_; }
 
 protected:
+    // ---- window (realtime.cpp): opening in the base's order, then each activation
+    void load_lists() override;
+    void on_load() override;
+    void on_activate() override;
     // Pointer moves over the satellite and DiSEqC frames, clicks in the positioner's drive boxes.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Sends one command through the transport: cmd_text := command; send_command.
-    void send(const QString &command);
-    // Repaints the window so values written during a pass show at once.
-    void refresh();
     void build_layout();           // realtime.cpp
     void connect_handlers();       // realtime.cpp
     void build_positioner_panel(); // realtime.cpp
     void build_result_frames();    // realtime.cpp
-    void set_english_tooltips();   // realtime.cpp
+    void add_tooltips();           // realtime.cpp
     // The frequency band for the oscillator now chosen and the LO now in its box.
     FrequencyBand current_band() const; // realtime_tuning.cpp
     void set_drive_boxes(TextBox *active, TextBox *other); // red active box, green other one
 
-    AppContext &app_;
     Modulo1 &link_;
     std::unique_ptr<PlanTables> plans_;
     MeasurementPage *page_ = nullptr;

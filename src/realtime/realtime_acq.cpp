@@ -3,7 +3,9 @@
 // acquisition (Timer1) and the clock label (Timer3).
 //
 // Database failures end the handler that met them without a message; the window stays usable.
-// An empty plan list or a plan without programs sends nothing: the browse keys just beep.
+// A program field that cannot be read, or holds a value its control has no entry for, counts as
+// such a failure. An empty plan list or a plan without programs sends nothing: the browse keys
+// just beep.
 
 #include "realtime/realtime.h"
 
@@ -11,7 +13,9 @@
 #include "link/modulo1.h"
 #include "link/clock.h"
 #include "plans/plan_tables.h"
+#include "plans/program_record.h"
 #include "shell/app_context.h"
+#include "shell/db_schema.h"
 #include "shell/own_messages.h"
 #include "shell/dbengine.h"
 #include "shell/dialogs.h"
@@ -30,12 +34,6 @@ constexpr int singleAcqButton = 18;
 // Seconds to the next timed acquisition for each entry of time_delay, in list order.
 constexpr std::array<int, 15> intervalSeconds{5, 10, 20, 40, 60, 120, 240, 480, 600, 1200, 1800, 2400, 3000, 3600, 7200};
 
-// A program field that cannot be put into its control (no value, or a list index the list does
-// not have). Like a field the database cannot read, it stops the loading of the program there.
-struct UnshowableField
-{
-};
-
 // Keeps commands muted for a browse or a plan-run step, and unmutes them however it ends, so
 // that a database failure in the middle cannot leave the transport silent for good.
 class MutedCommands
@@ -50,30 +48,12 @@ private:
     Modulo1 &link_;
 };
 
-QVariant readable(const RecordSet &set, const QString &name)
-{
-    const QVariant v = set.field(name);
-    if (!v.isValid() || v.isNull())
-        throw UnshowableField{};
-    return v;
-}
+using Step = PlanTables::Step;
 
-// A field as the controls show it: text as stored, numbers without a trailing ".0".
-QString field_text(const RecordSet &set, const QString &name)
+// A plan's oscillator as the oscillator box shows it: without a trailing ".0" (9750, not 9750.0).
+QString oscillator_text(const RecordSet &config, int k)
 {
-    const QVariant v = readable(set, name);
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return plain_number(v.toDouble());
-    default:
-        return v.toString();
-    }
-}
-
-int field_int(const RecordSet &set, const QString &name)
-{
-    return int(readable(set, name).toDouble());
+    return plain_number(read_number(config, oscillator_field(k)));
 }
 
 // Plan runs and the program browse keys measure a program when monitor_state is 1 and skip it
@@ -82,14 +62,16 @@ int field_int(const RecordSet &set, const QString &name)
 // whose flag cannot be read is skipped.
 bool monitored(const RecordSet &programs)
 {
-    const QVariant v = programs.field(QStringLiteral("monitor_state"));
+    const QVariant v = programs.field(field::monitor_state);
     return !v.isNull() && v.toDouble() != 0;
 }
 
+// A stored value that the list has no entry for (index -1) cannot be shown: it stops the loading
+// of the program there, as a field the database cannot read does.
 void select_list_index(ComboList *list, int index)
 {
     if (index < 0 || index >= list->count())
-        throw UnshowableField{};
+        throw DbError(QStringLiteral("The list has no entry %1.").arg(index));
     list->setListIndex(index);
 }
 
@@ -116,15 +98,15 @@ void show_plan_controls(realtime &w, bool plan)
 
 void realtime::barracomandi_ButtonClick(const QString &key)
 {
-    RecordSet &planList = app_.plans.plan_list;
-    RecordSet &programs = app_.plans.plan_programs;
+    RecordSet &planList = app().plans.plan_list;
+    RecordSet &programs = app().plans.plan_programs;
     // Without the plan database (a start-up that could not open it) the plan keys have nothing
     // to work on: the operator is told so, and the window goes on in single-element mode.
     const bool planKey = key == QLatin1String("group") || key == QLatin1String("previous") ||
                          key == QLatin1String("next") || key == QLatin1String("previous_prog") ||
                          key == QLatin1String("next_prog") || key == QLatin1String("multiple_acq");
     if (planKey && !plans_) {
-        app_.dialogs.messageBox(own_message("no_plan_database", app_.language), QStringLiteral("Error"),
+        app().dialogs.messageBox(own_message("no_plan_database", app().language), QStringLiteral("Error"),
                                 MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
@@ -139,61 +121,36 @@ void realtime::barracomandi_ButtonClick(const QString &key)
             acq_mode = 2;
             // The plan line starts on the plan of the first program on file. Commands are not
             // muted: a digital program brings the instrument's set-up into line as it loads.
-            RecordSet &table = app_.plans.program_table;
+            RecordSet &table = app().plans.program_table;
             table.moveFirst();
             if (!table.eof())
-                grp_name->setText(trim_spaces(table.field(QStringLiteral("nome")).toString()));
+                grp_name->setText(trim_spaces(table.field(field::nome).toString()));
             crea_records_realtime();
         } else if (key == QLatin1String("previous") || key == QLatin1String("next")) {
             const MutedCommands muted(link_);
             const bool forward = key == QLatin1String("next");
             if (planList.recordCount() == 0) {
-                app_.dialogs.beep();
+                app().dialogs.beep();
                 return;
             }
-            if (forward) {
-                planList.moveNext();
-                if (planList.eof()) {
-                    planList.moveLast();
-                    app_.dialogs.beep();
-                }
-            } else {
-                planList.movePrevious();
-                if (planList.bof()) {
-                    planList.moveFirst();
-                    app_.dialogs.beep();
-                }
-            }
-            grp_name->setText(trim_spaces(planList.field(QStringLiteral("nome")).toString()).toUpper());
+            // Past either end the list stays on its end record, with a beep.
+            if (!plans_->move_plan(forward ? Step::Next : Step::Previous))
+                app().dialogs.beep();
+            grp_name->setText(trim_spaces(planList.field(field::nome).toString()).toUpper());
             prog_num->clear();
             crea_records_realtime();
         } else if (key == QLatin1String("previous_prog") || key == QLatin1String("next_prog")) {
             const MutedCommands muted(link_);
             const bool forward = key == QLatin1String("next_prog");
             if (programs.recordCount() == 0) {
-                app_.dialogs.beep();
+                app().dialogs.beep();
                 return;
             }
-            const auto step = [&] {
-                // One move in the browsing direction; false when it ran off the end, in which
-                // case the set is put back on the end record.
-                if (forward) {
-                    programs.moveNext();
-                    if (programs.eof()) {
-                        programs.moveLast();
-                        return false;
-                    }
-                } else {
-                    programs.movePrevious();
-                    if (programs.bof()) {
-                        programs.moveFirst();
-                        return false;
-                    }
-                }
-                return true;
-            };
+            // One move in the browsing direction; false when it ran off the end, the set then
+            // standing on the end record.
+            const auto step = [&] { return plans_->move_program(forward ? Step::Next : Step::Previous); };
             if (!step())
-                app_.dialogs.beep();
+                app().dialogs.beep();
             while (!monitored(programs)) {
                 if (!step())
                     break;
@@ -209,7 +166,7 @@ void realtime::barracomandi_ButtonClick(const QString &key)
             storemeas();
             acq_busy = false;
         } else if (key == QLatin1String("multiple_acq")) {
-            programs.moveFirst(); // a plan that cannot be read starts no run
+            rewind_plan_run(); // a plan that cannot be read starts no run
             acq_busy = true;
             Timer2->start();
         } else if (key == QLatin1String("start")) {
@@ -224,8 +181,8 @@ void realtime::barracomandi_ButtonClick(const QString &key)
             // Any plan run ends here, also one started in plan mode before the operator went
             // back to single mode: "stop" means no further program is measured.
             Timer2->stop();
-            if (acq_mode == 2)
-                programs.moveLast();
+            if (acq_mode == 2 && plans_)
+                plans_->move_program(Step::Last);
         } else if (key == QLatin1String("cancella")) {
             clear_page();
         } else if (key == QLatin1String("stampa")) {
@@ -243,14 +200,10 @@ void realtime::crea_records_realtime()
     if (!plans_)
         return; // no plan database: nothing to open
     try {
+        // The plan opens with its programs and its configuration each on the first record, and
+        // showing a program moves neither.
         plans_->open_plan(grp_name->text());
-        RecordSet &programs = app_.plans.plan_programs;
-        RecordSet &config = app_.plans.plan_config;
-        programs.moveFirst();
-        config.moveFirst();
         mostra_record_realtime();
-        programs.moveFirst();
-        config.moveFirst();
     } catch (const DbError &) {
         // The plan cannot be opened: the window keeps what it shows.
     }
@@ -258,8 +211,8 @@ void realtime::crea_records_realtime()
 
 void realtime::mostra_record_realtime()
 {
-    const RecordSet &programs = app_.plans.plan_programs;
-    const RecordSet &config = app_.plans.plan_config;
+    const RecordSet &programs = app().plans.plan_programs;
+    const RecordSet &config = app().plans.plan_config;
     try {
         if (programs.bof() || programs.eof() || !monitored(programs))
             return;
@@ -270,85 +223,82 @@ void realtime::mostra_record_realtime()
     // Each field goes into its control in turn; the first one that cannot be shown ends the
     // loading there and the controls after it keep what they held.
     try {
-        prog_num->setText(trim_spaces(field_text(programs, QStringLiteral("pg_num"))));
+        prog_num->setText(trim_spaces(read_text(programs, field::pg_num)));
         loading_controls = true;
 
         // The option's Click reads the frequency back; fsat is overwritten just after.
-        if (readable(programs, QStringLiteral("loc_osc")).toBool())
+        if (read_flag(programs, field::loc_osc))
             locopt[0]->select();
         else
             locopt[1]->select();
-        fsat->setText(field_text(programs, QStringLiteral("frequenza")));
+        fsat->setText(read_text(programs, field::frequenza));
 
-        const int oscillator = field_int(programs, QStringLiteral("loc_osc0"));
-        if (oscillator == 0)
-            ol_freq->setText(field_text(config, QStringLiteral("loc_osc1")));
-        else if (oscillator == 1)
-            ol_freq->setText(field_text(config, QStringLiteral("loc_osc2")));
         // A plan has four oscillators: a program on the third or fourth must not be tuned with
-        // whatever oscillator the box held before.
-        else if (oscillator == 2)
-            ol_freq->setText(field_text(config, QStringLiteral("loc_osc3")));
-        else if (oscillator == 3)
-            ol_freq->setText(field_text(config, QStringLiteral("loc_osc4")));
+        // whatever oscillator the box held before. Any other number leaves the box as it is.
+        const int oscillator = read_int(programs, field::loc_osc0);
+        if (oscillator >= 0 && oscillator <= 3)
+            ol_freq->setText(oscillator_text(config, oscillator));
 
-        select_list_index(satlnb_state, field_int(programs, QStringLiteral("lnb_volt")));
+        select_list_index(satlnb_state, lnb_index(read_int(programs, field::lnb_volt)));
         // This window lists the tone as "ON", "OFF" while a program stores 1 for on and 0 for
         // off: show the program's tone as it is, not its mirror image.
-        const int tone = field_int(programs, QStringLiteral("K22"));
-        select_list_index(k22_state, tone == 1 ? 0 : tone == 0 ? 1 : tone);
+        select_list_index(k22_state, realtime_tone_index(read_int(programs, field::K22)));
 
-        const int digital = field_int(programs, QStringLiteral("sat_ad"));
+        const int digital = read_int(programs, field::sat_ad);
         if (digital == 0)
             analogmode();
         else if (digital == 1)
             digitalmode();
 
-        srqpsk_txt->setText(field_text(programs, QStringLiteral("qpsk_symbolrate")));
+        srqpsk_txt->setText(read_text(programs, field::qpsk_symbolrate));
         loading_controls = false;
 
-        const QString levMin = field_text(programs, QStringLiteral("lev_min"));
+        const QString levMin = read_text(programs, field::lev_min);
         lev_mina->setText(levMin);
         lev_mind->setText(levMin);
-        const QString levMax = field_text(programs, QStringLiteral("lev_max"));
+        const QString levMax = read_text(programs, field::lev_max);
         lev_maxa->setText(levMax);
         lev_maxd->setText(levMax);
-        const QString cnMin = field_text(programs, QStringLiteral("noise_min"));
+        const QString cnMin = read_text(programs, field::noise_min);
         cn_mina->setText(cnMin);
         cn_mind->setText(cnMin);
-        const QString cnMax = field_text(programs, QStringLiteral("noise_max"));
+        const QString cnMax = read_text(programs, field::noise_max);
         cn_maxa->setText(cnMax);
         cn_maxd->setText(cnMax);
-        chber_mind->setText(field_text(programs, QStringLiteral("chber_min")));
-        chber_maxd->setText(field_text(programs, QStringLiteral("chber_max")));
-        mer_mind->setText(field_text(programs, QStringLiteral("mer_min")));
-        mer_maxd->setText(field_text(programs, QStringLiteral("mer_max")));
+        chber_mind->setText(read_text(programs, field::chber_min));
+        chber_maxd->setText(read_text(programs, field::chber_max));
+        mer_mind->setText(read_text(programs, field::mer_min));
+        mer_maxd->setText(read_text(programs, field::mer_max));
     } catch (const DbError &) {
-        loading_controls = false;
-    } catch (const UnshowableField &) {
         loading_controls = false;
     }
 }
 
+void realtime::rewind_plan_run()
+{
+    plan_run_done = false;
+    if (plans_)
+        plans_->move_program(Step::First);
+}
+
 bool realtime::acq_multi()
 {
-    RecordSet &programs = app_.plans.plan_programs;
+    RecordSet &programs = app().plans.plan_programs;
     try {
+        if (!plans_)
+            throw DbError(QStringLiteral("No plan database."));
         {
             const MutedCommands muted(link_);
-            if (programs.eof()) {
+            if (plan_run_done || programs.eof()) {
                 // The run is over: the next one starts from the first program.
-                programs.moveFirst();
+                rewind_plan_run();
                 acq_busy = false;
                 return false;
             }
-            if (!monitored(programs)) {
-                programs.moveNext();
-                if (programs.eof()) {
-                    programs.moveFirst();
-                    acq_busy = false;
-                    return false;
-                }
+            if (!monitored(programs) && !plans_->move_program(Step::Next)) {
+                rewind_plan_run();
+                acq_busy = false;
+                return false;
             }
             mostra_record_realtime();
         }
@@ -356,7 +306,9 @@ bool realtime::acq_multi()
             measure();
             storemeas();
         }
-        programs.moveNext();
+        // After the last program the run ends at the next tick, so that each program takes
+        // one tick, the last one included.
+        plan_run_done = !plans_->move_program(Step::Next);
         return true;
     } catch (const DbError &) {
         // The plan can no longer be read: end the run rather than tick on over it.
@@ -378,7 +330,7 @@ void realtime::cmdstart_Click()
     const bool starting = !Timer1->isActive();
     if (acq_mode == 2) {
         try {
-            app_.plans.plan_programs.moveFirst();
+            rewind_plan_run();
         } catch (const DbError &) {
             // No plan open yet: a timed cycle then finds the plan's end at once.
         }
@@ -417,7 +369,7 @@ void realtime::Timer1_Timer()
         storemeas();
     } else if (acq_mode == 2) {
         try {
-            app_.plans.plan_programs.moveFirst();
+            rewind_plan_run();
         } catch (const DbError &) {
             // No plan open: the run's first tick ends it.
         }
@@ -430,7 +382,7 @@ void realtime::Timer1_Timer()
 
 void realtime::Timer3_Timer()
 {
-    time_act->setText(app_.clock.now().toString(QStringLiteral("dd/MM HH:mm:ss")));
+    time_act->setText(app().clock.now().toString(QStringLiteral("dd/MM HH:mm:ss")));
 }
 
 } // namespace zt7

@@ -3,6 +3,8 @@
 
 #include "realtime/realtime.h"
 
+#include "instrument/commands.h"
+#include "instrument/measure_replies.h"
 #include "link/formats.h"
 #include "link/modulo1.h"
 #include "realtime/measure_rules.h"
@@ -70,7 +72,7 @@ void realtime::measure()
 
     try {
         if (!satdigmea->isHidden()) {
-            send(QStringLiteral("MEASURE"));
+            send(cmd::measure());
             press_enter(&realtime::fsat_KeyPress);
             press_enter(&realtime::chbws_KeyPress);
             if (ticked(meas_stated[0]))
@@ -81,7 +83,7 @@ void realtime::measure()
                 levn_satdig();
             qpsk_real();
         } else {
-            send(QStringLiteral("MEASURE"));
+            send(cmd::measure());
             press_enter(&realtime::fsat_KeyPress);
             if (ticked(meas_statea[0]))
                 carr_satanl();
@@ -142,9 +144,9 @@ void realtime::check_alarm(const CheckBox *enable, const TextBox *min, const Tex
 
 void realtime::carr_satanl()
 {
-    send(QStringLiteral("ATTEN 6"));
+    send(cmd::atten(6));
     link_.wait_seconds(1); // the level settles after the attenuator change
-    send(QStringLiteral("LEVANL?"));
+    send(cmd::levanl_query());
     const QString level = trim_spaces(link_.reply_text.mid(1));
     show_reading(leva, level);
     check_alarm(alarm_statea[0], lev_mina, lev_maxa, alarm_light[4], delete_segno(level));
@@ -153,9 +155,9 @@ void realtime::carr_satanl()
 
 void realtime::cn_satanl()
 {
-    send(QStringLiteral("ATTEN 6"));
-    send(QStringLiteral("MARKER 1 0"));
-    send(QStringLiteral("LEVCNA?"));
+    send(cmd::atten(6));
+    send(cmd::marker(false));
+    send(cmd::levcna_query());
     const QString cn = link_.reply_text.mid(3);
     show_reading(cnalev, cn);
     check_alarm(alarm_statea[1], cn_mina, cn_maxa, alarm_light[5], text_value(cn));
@@ -165,16 +167,16 @@ void realtime::cn_satanl()
 void realtime::levn_satanl()
 {
     // The instrument stays on the noise frequency until the next pass tunes the carrier again.
-    send(QStringLiteral("FREQ ") + noise_frequency());
+    send(cmd::freq_text(noise_frequency()));
     link_.wait_seconds(1);
-    send(QStringLiteral("LEVANL?"));
+    send(cmd::levanl_query());
     show_reading(noisealev, trim_spaces(link_.reply_text));
 }
 
 void realtime::carr_satdig()
 {
     format_att();
-    send(QStringLiteral("LEVDCP?"));
+    send(cmd::levdcp_query());
     const QString level = trim_spaces(link_.reply_text.mid(1));
     show_reading(dcplev, level);
     check_alarm(alarm_stated[0], lev_mind, lev_maxd, alarm_light[0], delete_segno(level));
@@ -183,9 +185,9 @@ void realtime::carr_satdig()
 
 void realtime::cn_satdig()
 {
-    send(QStringLiteral("ATTEN 6"));
-    send(QStringLiteral("MARKER 1 1"));
-    send(QStringLiteral("LEVCND?"));
+    send(cmd::atten(6));
+    send(cmd::marker(true));
+    send(cmd::levcnd_query());
     const QString reply = link_.reply_text;
     show_reading(cndlev, trim_spaces(reply));
     check_alarm(alarm_stated[1], cn_mind, cn_maxd, alarm_light[1], text_value(reply.mid(1)));
@@ -194,10 +196,10 @@ void realtime::cn_satdig()
 
 void realtime::levn_satdig()
 {
-    send(QStringLiteral("FREQ ") + noise_frequency());
+    send(cmd::freq_text(noise_frequency()));
     link_.wait_seconds(1);
     format_att();
-    send(QStringLiteral("LEVDCP?"));
+    send(cmd::levdcp_query());
     show_reading(noisedlev, trim_spaces(link_.reply_text.mid(1)));
     press_enter(&realtime::fsat_KeyPress); // back to the carrier
 }
@@ -213,22 +215,22 @@ QString realtime::noise_frequency() const
 
 void realtime::format_att()
 {
-    send(QStringLiteral("ATTEN 6"));
+    send(cmd::atten(6));
     link_.wait_seconds(1);
-    const int unit = app_.level_unit;
+    const int unit = app().level_unit;
     // The attenuator is chosen from the level in dBuV, whatever unit the operator reads.
     if (unit != 0)
-        send(QStringLiteral("UNIT") + QStringLiteral(" 00"));
-    send(QStringLiteral("ATTEN") + QStringLiteral("?"));
+        send(cmd::unit(0));
+    send(cmd::atten_query());
     double att = text_value(link_.reply_text);
-    send(QStringLiteral("LEVANL?"));
+    send(cmd::levanl_query());
     const QString reply = link_.reply_text;
     // A "<" or ">" mark means the level is outside the range: the attenuator stays as it is.
     if (reply.mid(1, 1) == QLatin1String(" ")) {
         const double lev = text_value(reply.mid(2));
         if (lev > att * 10 + 60)
             att = att + 1;
-        send(QStringLiteral("ATTEN") + format_pattern(att, QStringLiteral(" 0")));
+        send(cmd::atten(att));
         link_.wait_seconds(0.1);
     }
     if (unit != 0)
@@ -240,14 +242,14 @@ void realtime::qpsk_real()
     const bool ber_setup = ticked(meas_stated[3]) || ticked(meas_stated[6]);
     if (ber_setup) {
         press_enter(&realtime::fsat_KeyPress);
-        send(QStringLiteral("ATTEN") + QStringLiteral(" 00"));
+        send(cmd::atten_00());
         press_enter(&realtime::srqpsk_txt_KeyPress);
-        send(QStringLiteral("BERQPSK"));
+        send(cmd::berqpsk());
         link_.wait_seconds(5); // the demodulator needs this long to count errors
     }
     digital_acquire();
     if (ber_setup)
-        send(QStringLiteral("MEASURE"));
+        send(cmd::measure());
 }
 
 void realtime::digital_acquire()
@@ -256,19 +258,19 @@ void realtime::digital_acquire()
     for (int i = 3; i <= 6; ++i)
         any = any || ticked(meas_stated[size_t(i)]);
     if (any)
-        send(QStringLiteral("BERQPSK?")); // one reply carries all four values
+        send(cmd::berqpsk_query()); // one reply carries all four values
 
     if (ticked(meas_stated[3])) {
-        const QString ber = delete_cr(QStringLiteral("CHBER :"), link_.reply_text);
+        const QString ber = delete_cr(chber_key, link_.reply_text);
         show_reading(bercomune, ber);
         check_alarm(alarm_stated[2], chber_mind, chber_maxd, alarm_light[2], text_value(ber));
     }
     if (ticked(meas_stated[4]))
-        show_reading(pvbercomune, delete_cr(QStringLiteral("PvBER :"), link_.reply_text));
+        show_reading(pvbercomune, delete_cr(pvber_key, link_.reply_text));
     if (ticked(meas_stated[5]))
-        show_reading(cfcomune, delete_cr(QStringLiteral("CFO   :"), link_.reply_text));
+        show_reading(cfcomune, delete_cr(cfo_key, link_.reply_text));
     if (ticked(meas_stated[6])) {
-        const QString mer = delete_cr(QStringLiteral("MER   :"), link_.reply_text);
+        const QString mer = delete_cr(mer_key, link_.reply_text);
         show_reading(mercomune, mer);
         check_alarm(alarm_stated[3], mer_mind, mer_maxd, alarm_light[3], text_value(mer));
     }

@@ -58,7 +58,7 @@ void realtime::storemeas()
 
     bool alarms = false;
     const QString status = row_status(alarm_activestate(alarms), alarm_raised);
-    const QDateTime now = app_.clock.now();
+    const QDateTime now = app().clock.now();
     const PassTexts texts{fsat->text(),     ol_freq->text(),   leva->text(),
                           dcplev->text(),   bercomune->text(), pvbercomune->text(),
                           cfcomune->text(), mercomune->text(), rucomune->text()};
@@ -97,7 +97,7 @@ void realtime::append_log_line(const QString &line)
     file_name->setPalette(red);
     if (!log_error_told) {
         log_error_told = true;
-        app_.dialogs.messageBox(app_.message(log_name_message), QStringLiteral("Error"), MsgButtons::Ok,
+        app().dialogs.messageBox(app().message(log_name_message), QStringLiteral("Error"), MsgButtons::Ok,
                                 MsgIcon::Exclamation);
     }
 }
@@ -107,7 +107,7 @@ void realtime::tell_page_full()
     if (page_full_told)
         return;
     page_full_told = true;
-    app_.dialogs.messageBox(own_message("page_full", app_.language), QStringLiteral("Measurement page"), MsgButtons::Ok,
+    app().dialogs.messageBox(own_message("page_full", app().language), QStringLiteral("Measurement page"), MsgButtons::Ok,
                             MsgIcon::Exclamation);
 }
 
@@ -152,7 +152,7 @@ void realtime::datamenagment()
     }
     QString chosen = log_file;
     // A new name starts a new log: the first stored row creates the file.
-    if (!app_.dialogs.openOrNewFile(log_filter, chosen))
+    if (!app().dialogs.openOrNewFile(log_filter, chosen))
         return;
     log_file = chosen;
     log_open = true;
@@ -180,10 +180,10 @@ void realtime::load_log_file(const QString &fileName)
     page.setCurrentRow(taken + 1);
     measgrid->scrollToBottom();
     if (!whole) {
-        app_.dialogs.messageBox(own_message("log_stopped_at_line", app_.language).arg(rows.size() + 1),
+        app().dialogs.messageBox(own_message("log_stopped_at_line", app().language).arg(rows.size() + 1),
                                 QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
     } else if (file.more) {
-        app_.dialogs.messageBox(own_message("log_rest_not_loaded", app_.language).arg(taken),
+        app().dialogs.messageBox(own_message("log_rest_not_loaded", app().language).arg(taken),
                                 QStringLiteral("Measurement page"), MsgButtons::Ok, MsgIcon::Exclamation);
     }
 }
@@ -191,14 +191,14 @@ void realtime::load_log_file(const QString &fileName)
 void realtime::createdoc()
 {
     MeasurementPage &page = page_model();
-    Printer &printer = app_.printer;
+    Printer &printer = app().printer;
     printer.printLine(QString());
     printer.printLine(QString());
     const QString tab(QLatin1Char('\t'));
     for (int r = 0; r < page.pageRows(); ++r)
         printer.printLine(tab + page.rowTexts(r).join(tab));
     if (!printer.endJob())
-        app_.dialogs.messageBox(printer.errorText(), QStringLiteral("Error"), MsgButtons::Ok,
+        app().dialogs.messageBox(printer.errorText(), QStringLiteral("Error"), MsgButtons::Ok,
                                 MsgIcon::Exclamation);
 }
 

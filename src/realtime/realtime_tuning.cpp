@@ -42,7 +42,7 @@ void realtime::fsat_KeyPress(int &key)
     if (key != Enter)
         return;
     fsat->setText(clamp_frequency(fsat->text(), current_band()));
-    send(QStringLiteral("FREQ") + QStringLiteral(" ") + fsat->text());
+    send(cmd::freq_text(fsat->text()));
 }
 
 void realtime::noise_freq_KeyPress(int &key)
@@ -59,9 +59,8 @@ void realtime::ol_freq_KeyPress(int &key)
     if (key != Enter)
         return;
     ol_freq->setText(clamp_oscillator(ol_freq->text()));
-    send(QStringLiteral("LOCOSC") + QStringLiteral("01") +
-         format_pattern(text_value(ol_freq->text()), QStringLiteral("00000")));
-    send(QStringLiteral("LOCOSC") + QStringLiteral("01"));
+    send(cmd::locosc01_set(text_value(ol_freq->text())));
+    send(cmd::locosc01());
     // The frequency may lie outside the new oscillator's band: check it and tune it again.
     int enter = Enter;
     fsat_KeyPress(enter);
@@ -72,17 +71,16 @@ void realtime::locopt_Click(int index)
     if (!loading_controls) {
         if (index == 0) {
             ol_freq->setEnabled(false);
-            send(QStringLiteral("LOCOSC") + QStringLiteral(" 00"));
+            send(cmd::locosc_off());
         } else {
             ol_freq->setEnabled(true);
-            send(QStringLiteral("LOCOSC") + QStringLiteral(" 1 A") +
-                 format_pattern(text_value(ol_freq->text()), QStringLiteral(" 00000")));
-            send(QStringLiteral("LOCOSC") + QStringLiteral(" 1 A"));
+            send(cmd::locosc_1a_set(text_value(ol_freq->text())));
+            send(cmd::locosc_1a());
         }
     }
     // The instrument tells which frequency it is on now. Without an answer (link down, commands
     // muted) reply_text belongs to an older command, so the box keeps its frequency.
-    send(QStringLiteral("FREQ") + QStringLiteral("?"));
+    send(cmd::freq_query());
     if (link_.last_exchange_done())
         fsat->setText(link_.reply_text);
 }
@@ -93,15 +91,15 @@ void realtime::satlnb_state_Click()
         return;
     switch (satlnb_state->listIndex()) {
     case 0:
-        send(QStringLiteral("LNB") + QStringLiteral(" 00"));
+        send(cmd::lnb(false));
         break;
     case 1:
-        send(QStringLiteral("LNVOLT") + QStringLiteral(" 13"));
-        send(QStringLiteral("LNB") + QStringLiteral(" 01"));
+        send(cmd::lnvolt(13));
+        send(cmd::lnb(true));
         break;
     case 2:
-        send(QStringLiteral("LNVOLT") + QStringLiteral(" 18"));
-        send(QStringLiteral("LNB") + QStringLiteral(" 01"));
+        send(cmd::lnvolt(18));
+        send(cmd::lnb(true));
         break;
     default:
         break;
@@ -120,10 +118,10 @@ void realtime::k22_state_Click()
         return;
     switch (k22_state->listIndex()) {
     case 0: // "ON"
-        send(QStringLiteral("TONE22K") + QStringLiteral(" 01"));
+        send(cmd::tone22k(1));
         break;
     case 1: // "OFF"
-        send(QStringLiteral("TONE22K") + QStringLiteral(" 00"));
+        send(cmd::tone22k(0));
         break;
     default:
         break;
@@ -135,7 +133,7 @@ void realtime::srqpsk_txt_KeyPress(int &key)
     if (key != Enter)
         return;
     srqpsk_txt->setText(clamp_symbol_rate(srqpsk_txt->text()));
-    send(QStringLiteral("SYMBRATEQPSK") + QStringLiteral(" ") + srqpsk_txt->text());
+    send(cmd::symbrateqpsk_text(srqpsk_txt->text()));
 }
 
 void realtime::chbws_KeyPress(int &key)
@@ -143,7 +141,7 @@ void realtime::chbws_KeyPress(int &key)
     if (key != Enter)
         return;
     chbws->setText(clamp_bandwidth(chbws->text()));
-    send(QStringLiteral("CHBW") + QStringLiteral(" ") + chbws->text());
+    send(cmd::chbw_text(chbws->text()));
 }
 
 void realtime::cmdlev_Click(int index)
@@ -155,8 +153,8 @@ void realtime::cmdlev_Click(int index)
         item->setChecked(false);
     cmdlev[unit]->setChecked(true);
     if (!loading_controls)
-        send(QStringLiteral("UNIT") + format_pattern(unit, QStringLiteral(" 00")));
-    app_.level_unit = unit;
+        send(cmd::unit(unit));
+    app().level_unit = unit;
 }
 
 void realtime::analogmode()
@@ -189,10 +187,10 @@ void realtime::configurazione_prmt()
     startwest_s_Click();
     refresh();
 
-    send(QStringLiteral("TONE22K") + QStringLiteral(" 00"));
+    send(cmd::tone22k(0));
     k22_state->setListIndex(1);
 
-    send(QStringLiteral("SYMBRATEQPSK") + QStringLiteral("?"));
+    send(cmd::symbrateqpsk_query());
     // Without an answer reply_text is an older command's: the box keeps its rate.
     if (link_.last_exchange_done())
         srqpsk_txt->setText(trim_spaces(link_.reply_text));
