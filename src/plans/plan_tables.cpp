@@ -39,6 +39,35 @@ auto atomically(Database &db, PlanSets &sets, Work &&work)
     }
 }
 
+bool moveIn(RecordSet &set, PlanTables::Step step)
+{
+    if (set.recordCount() == 0)
+        return false;
+    switch (step) {
+    case PlanTables::Step::First:
+        set.moveFirst();
+        return true;
+    case PlanTables::Step::Last:
+        set.moveLast();
+        return true;
+    case PlanTables::Step::Next:
+        set.moveNext();
+        if (set.eof()) {
+            set.moveLast();
+            return false;
+        }
+        return true;
+    case PlanTables::Step::Previous:
+        set.movePrevious();
+        if (set.bof()) {
+            set.moveFirst();
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
 void deleteAll(RecordSet &set)
 {
     set.moveFirst();
@@ -59,6 +88,16 @@ void PlanTables::open_plan(const QString &name)
     RecordSet config = db_.openFiltered(configurazione, nome, name);
     sets_.plan_programs = std::move(programs);
     sets_.plan_config = std::move(config);
+}
+
+bool PlanTables::move_plan(Step step)
+{
+    return moveIn(sets_.plan_list, step);
+}
+
+bool PlanTables::move_program(Step step)
+{
+    return moveIn(sets_.plan_programs, step);
 }
 
 bool PlanTables::find_plan(const QString &name)

@@ -26,6 +26,12 @@ public:
     // (letter case ignored), each on its first record.
     void open_plan(const QString &name);
 
+    // One step through the plan list or the plan's programs. False when a Next / Previous would
+    // pass the end: the set then stays on the last / first record. False also for an empty set.
+    enum class Step { First, Last, Next, Previous };
+    bool move_plan(Step step);
+    bool move_program(Step step);
+
     // Moves the plan list to the first plan called `name`; true when there is one.
     bool find_plan(const QString &name);
     // Move the plan's programs to the first program with that pg_num / logger_pos text; true

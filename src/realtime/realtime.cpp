@@ -115,9 +115,14 @@ realtime::realtime(AppContext &app, QWidget *parent) : Form(parent), app_(app), 
     build_layout();
     set_english_tooltips();
     connect_handlers();
+    // Plan Setup asks this before it moves the shared plan sets back onto its own plan.
+    app.plan_run_active = [this] { return Timer2->isActive() || (Timer1->isActive() && acq_mode == 2); };
 }
 
-realtime::~realtime() = default;
+realtime::~realtime()
+{
+    app_.plan_run_active = nullptr;
+}
 
 void realtime::send(const QString &command)
 {
