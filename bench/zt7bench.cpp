@@ -163,6 +163,9 @@ void hostile_line()
 // bench_page.cpp: loading a 32,767-row log onto the measurement page.
 void bench_page_load(QTextStream &out);
 
+// bench_transfer.cpp: a 100-program plan written into the instrument.
+void transfer_ratio();
+
 void page_load_ms()
 {
     QTextStream out(stdout);
@@ -181,6 +184,7 @@ int main(int argc, char **argv)
         {"wait_cpu_pct", wait_cpu_pct},
         {"page_load_ms", page_load_ms},
         {"hostile_line", hostile_line},
+        {"transfer_ratio", transfer_ratio},
     };
     const QStringList wanted = app.arguments().mid(1);
     for (const auto &[name, run] : figures) {

@@ -5,6 +5,7 @@
 #include "link/modulo1.h"
 #include "shell/port_setting.h"
 #include "link/qt_serial_port_service.h"
+#include "plans/program_set.h"
 #include "realtime/realtime.h"
 #include "shell/app_context.h"
 #include "shell/qt_dialogs.h"
@@ -64,6 +65,8 @@ int main(int argc, char *argv[])
     frame.registerWindow(QStringLiteral("setport"), [&](QWidget *parent) {
         return new zt7::port_setting(link, seriale, frame, frame, parent);
     });
+    frame.registerWindow(QStringLiteral("program"),
+                         [&](QWidget *parent) { return new zt7::program_set(ctx, parent); });
     frame.registerWindow(QStringLiteral("realtime"),
                          [&](QWidget *parent) { return new zt7::realtime(ctx, parent); });
     frame.registerWindow(QStringLiteral("asl"), [&](QWidget *parent) { return new zt7::asl(ctx, parent); });

@@ -76,9 +76,14 @@ realtime::realtime(AppContext &app, QWidget *parent)
     build_layout();
     add_tooltips();
     connect_handlers();
+    // Plan Setup asks this before it moves the shared plan sets back onto its own plan.
+    app.plan_run_active = [this] { return Timer2->isActive() || (Timer1->isActive() && acq_mode == 2); };
 }
 
-realtime::~realtime() = default;
+realtime::~realtime()
+{
+    app().plan_run_active = nullptr;
+}
 
 // ---- layout
 

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zt7 {
 
 class Modulo1;
@@ -30,6 +32,9 @@ struct AppContext
     int language = 4;   // 0 English, 4 Italian: the column of the message table
     int level_unit = 0; // 0 dBuV, 1 dBmV, 2 dBm
     Messages messages;
+    // Set by the Real Time window while it is open: true while a plan run or a timed run over a
+    // plan is under way on the shared plan sets, which another window must then not move.
+    std::function<bool()> plan_run_active;
 
     QString message(int row) const { return messages.text(language, row); }
 };

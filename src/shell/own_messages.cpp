@@ -72,6 +72,39 @@ constexpr OwnMessage table[] = {
      "The instrument's table does not hold a complete block for this slot: nothing was stored in the PC.",
      "La tabella dello strumento non contiene un blocco completo per questa posizione: nel PC non e' "
      "stato salvato nulla."},
+    // The Plan Setup window: stores, the shared plan sets, the transfer into the instrument.
+    {"ps_store_failed", "The program was not stored, nothing was written: %1",
+     "Il programma non e' stato memorizzato, nulla e' stato scritto: %1"},
+    {"ps_level_min_not_number",
+     "The program was not stored, nothing was written: the minimum level limit \"%1\" is not a number.",
+     "Il programma non e' stato memorizzato, nulla e' stato scritto: il livello minimo d'allarme \"%1\" "
+     "non e' un numero."},
+    {"ps_db_failed", "The plan database reported an error; nothing was changed: %1",
+     "Il database dei piani ha segnalato un errore; nulla e' stato modificato: %1"},
+    {"ps_sets_reopened",
+     "The Real Time window had moved to another plan or program. The plan %1 and the program shown "
+     "here have been opened again; the operation goes on with them.",
+     "La finestra Real Time si era spostata su un altro piano o programma. Il piano %1 e il programma "
+     "qui mostrato sono stati riaperti; l'operazione prosegue con essi."},
+    {"ps_sets_in_run",
+     "The Real Time window is running a plan acquisition: stop it before storing, deleting or "
+     "transferring here. Nothing was done.",
+     "La finestra Real Time sta eseguendo un'acquisizione del piano: fermarla prima di memorizzare, "
+     "cancellare o trasferire qui. Non e' stato fatto nulla."},
+    {"ps_program_gone", "The program shown is no longer in the plan %1. Nothing was done.",
+     "Il programma mostrato non e' piu' nel piano %1. Non e' stato fatto nulla."},
+    {"ps_transfer_nothing_sent", "The link to the instrument is down: nothing was sent.",
+     "Il collegamento con lo strumento e' interrotto: non e' stato inviato nulla."},
+    {"ps_transfer_lost_preparing",
+     "The link to the instrument was lost while it was being prepared: no program of the plan was "
+     "written into it.",
+     "Il collegamento con lo strumento si e' interrotto durante la preparazione: nessun programma del "
+     "piano e' stato scritto."},
+    {"ps_transfer_lost_at",
+     "The link to the instrument was lost while program %1 was being written: the programs before it "
+     "were written, program %1 and those after it were not.",
+     "Il collegamento con lo strumento si e' interrotto durante la scrittura del programma %1: i "
+     "programmi precedenti sono stati scritti, il programma %1 e i successivi no."},
 };
 
 } // namespace

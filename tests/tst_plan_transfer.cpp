@@ -1,0 +1,261 @@
+// The Plan Setup window writing a plan into the simulated instrument, asserted on the command
+// log: the worked example exactly, the three modes, the edge cases (first IF under a comma
+// locale, the oscillator forms, nothing after "STORE" when supply and tone are off, the second
+// DiSEqC field never sent), and a link that is down or lost half way.
+
+#include "fixtures/plan_setup_rig.h"
+#include "fixtures/realtime_fixture.h"
+#include "link/modulo1.h"
+#include "shell/own_messages.h"
+
+#include <QLocale>
+#include <QTest>
+
+using namespace zt7;
+using namespace zt7::test;
+
+namespace {
+
+// The two programs of the worked example: 001 digital on the first oscillator (9750), 18 V and
+// tone, logger position 01; 002 analog on the first IF.
+PlanOnFile workedPlan()
+{
+    ProgramRecord p1 = startProgram("SAT", "001");
+    p1.loc_osc = false;
+    p1.loc_osc0 = 0;
+    p1.frequenza = "11778";
+    p1.sat_ad = 1;
+    p1.qpsk_symbolrate = "27500";
+    p1.diseqc_cmd = 73;
+    p1.diseqc_cmd2 = 12; // stored, never sent
+    p1.lnb_volt = 2;
+    p1.K22 = 1;
+    p1.logger_pos = "01";
+    p1.logger_state = 1;
+    p1.satchbw = 36;
+    ProgramRecord p2 = startProgram("SAT", "002");
+    p2.loc_osc = true;
+    p2.frequenza = "1450";
+    p2.sat_ad = 0;
+    p2.diseqc_cmd = 73;
+    p2.lnb_volt = 0;
+    p2.K22 = 0;
+    p2.logger_state = 0;
+    return {"SAT", {9750, 10600, 10000, 10000}, {p1, p2}};
+}
+
+const QStringList workedProgramCommands{
+    "PROGRAM 01", "LOCOSC 1 09750", "LOCOSC 1",   "FREQ 11778", "MARKER 1 1", "SYMBRATEQPSK 27500",
+    "DISEQC 73",  "LNB 01",         "LNVOLT 18",  "TONE22K 01", "STORE",      "LNB 00",
+    "TONE22K 00", "DATAPROGRAM 01 01 01",
+    "PROGRAM 02", "LOCOSC 0",       "FREQ 1450.0", "MARKER 1 0", "DISEQC 73", "LNB 00",
+    "TONE22K 00", "STORE"};
+
+// Sends a command of the test's own (to set the instrument up before the transfer).
+void instrument(RealtimeFixture &f, const QString &command)
+{
+    f.link.cmd_text = command;
+    f.link.send_command();
+}
+
+} // namespace
+
+class TstPlanTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void workedExample_data();
+    void workedExample();
+    void disableAllReadsLoggerTable();
+    void answerNoSendsNothing();
+    void confirmationInItalian();
+    void fourthOscillatorAndFirstIfUnderCommaLocale();
+    void endsOnFirstProgram();
+    void linkDownSendsNothing();
+    void linkLostStopsAndTellsWhere();
+};
+
+void TstPlanTransfer::workedExample_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("accoda") << "accoda"
+                            << (QStringList{"MEASURE", "CHBW 36", "UNIT 00"} + workedProgramCommands);
+    QTest::newRow("nuovo") << "nuovo"
+                           << (QStringList{"MEASURE", "DELETE 00 99", "DATAPROGRAM *", "CHBW 36", "UNIT 00"} +
+                               workedProgramCommands);
+    // An empty logger table: the request and nothing to disable.
+    QTest::newRow("sostituisci, empty table")
+        << "sostituisci" << (QStringList{"MEASURE", "DATAPROGRAM?", "CHBW 36", "UNIT 00"} + workedProgramCommands);
+}
+
+void TstPlanTransfer::workedExample()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, expected);
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    PlanSetupRig::replacePlans(f, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    QCOMPARE(w.prog_num->text(), QStringLiteral("001"));
+
+    f.dialogs.queueMessage(MsgResult::Yes);
+    f.mark();
+    w.barracomando->click(key);
+
+    QCOMPARE(f.sent(), expected);
+    const QVector<QueuedDialogs::Question> asked = f.dialogs.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].title, QStringLiteral("ZT7"));
+    QCOMPARE(asked[0].buttons, MsgButtons::YesNo);
+    QVERIFY2(!f.dialogs.unexpected(), qPrintable(f.dialogs.unexpectedText()));
+}
+
+void TstPlanTransfer::disableAllReadsLoggerTable()
+{
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    instrument(f, "DATAPROGRAM 03 12 01");
+    instrument(f, "DATAPROGRAM 04 15 00");
+    instrument(f, "DATAPROGRAM 07 20 01");
+    PlanSetupRig::replacePlans(f, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+
+    f.dialogs.queueMessage(MsgResult::Yes);
+    f.mark();
+    w.barracomando->click("sostituisci");
+
+    // 03 12 01 and 07 20 01 are active and disabled; 04 15 00 is not.
+    QCOMPARE(f.sent(), (QStringList{"MEASURE", "DATAPROGRAM?", "DATAPROGRAM 03 12 00", "DATAPROGRAM 07 20 00",
+                                    "CHBW 36", "UNIT 00"} +
+                        workedProgramCommands));
+    QVERIFY2(!f.dialogs.unexpected(), qPrintable(f.dialogs.unexpectedText()));
+}
+
+void TstPlanTransfer::answerNoSendsNothing()
+{
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    PlanSetupRig::replacePlans(f, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    f.dialogs.queueMessage(MsgResult::No);
+    f.mark();
+    w.barracomando->click("nuovo");
+    QCOMPARE(f.sent(), QStringList{});
+    QCOMPARE(f.dialogs.messages().at(0).text,
+             QStringLiteral("Replace with the new Plan of program\rDo you want to continue?"));
+}
+
+void TstPlanTransfer::confirmationInItalian()
+{
+    RealtimeFixture f(4);
+    PlanSetupRig::replacePlans(f, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    f.dialogs.queueMessage(MsgResult::No);
+    w.barracomando->click("sostituisci");
+    QCOMPARE(f.dialogs.messages().at(0).text,
+             QStringLiteral("Disabilita i programmi ed aggiunge il nuovo piano\rVuoi continuare?"));
+}
+
+void TstPlanTransfer::fourthOscillatorAndFirstIfUnderCommaLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); // decimals with a comma
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    ProgramRecord a = startProgram("LNB4", "007");
+    a.loc_osc = true;
+    a.frequenza = "950";
+    a.satchbw = 8;
+    ProgramRecord b = startProgram("LNB4", "012");
+    b.loc_osc = false;
+    b.loc_osc0 = 3;
+    b.frequenza = "4000";
+    b.lnb_volt = 1;
+    b.logger_state = 1; // active, but no position: no logger entry
+    b.logger_pos = "";
+    PlanSetupRig::replacePlans(f, {{"LNB4", {9750, 10600, 10000, 5150}, {a, b}}});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    w.cmdlev_Click(2); // dBm
+    f.dialogs.queueMessage(MsgResult::Yes);
+    f.mark();
+    w.barracomando->click("accoda");
+
+    QCOMPARE(f.sent(), (QStringList{"MEASURE", "CHBW 08", "UNIT 02", "PROGRAM 07", "LOCOSC 0", "FREQ 0950.0",
+                                    "MARKER 1 0", "DISEQC 73", "LNB 00", "TONE22K 00", "STORE", "PROGRAM 12",
+                                    "LOCOSC 4 05150", "LOCOSC 4", "FREQ 04000", "MARKER 1 0", "DISEQC 73",
+                                    "LNB 01", "LNVOLT 13", "TONE22K 00", "STORE", "LNB 00"}));
+}
+
+void TstPlanTransfer::endsOnFirstProgram()
+{
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    PlanSetupRig::replacePlans(f, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    w.barracomando->click("next_prog");
+    QCOMPARE(w.prog_num->text(), QStringLiteral("002"));
+    f.dialogs.queueMessage(MsgResult::Yes);
+    f.mark();
+    w.barracomando->click("accoda");
+    // CHBW comes from the program shown when the transfer began (002 has the default 36).
+    QCOMPARE(f.sent().mid(0, 3), (QStringList{"MEASURE", "CHBW 36", "UNIT 00"}));
+    QCOMPARE(w.prog_num->text(), QStringLiteral("001"));
+    QCOMPARE(w.sat_freq_txt->text(), QStringLiteral("11778"));
+}
+
+void TstPlanTransfer::linkDownSendsNothing()
+{
+    RealtimeFixture f;
+    PlanSetupRig::replacePlans(f, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    w.barracomando->click("next_prog");
+    f.dialogs.queueMessage(MsgResult::Yes);
+    f.dialogs.queueMessage(MsgResult::Ok);
+    w.barracomando->click("accoda");
+    const QVector<QueuedDialogs::Question> asked = f.dialogs.messages();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[1].text, own_message("ps_transfer_nothing_sent", 0));
+    QCOMPARE(w.prog_num->text(), QStringLiteral("001")); // still ends on the first program
+    QVERIFY2(!f.dialogs.unexpected(), qPrintable(f.dialogs.unexpectedText()));
+}
+
+void TstPlanTransfer::linkLostStopsAndTellsWhere()
+{
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    PlanSetupRig::replacePlans(f, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    // The instrument hangs up in the middle of its answer to the transfer's 19th command,
+    // "LOCOSC 0" of program 002.
+    SimOptions options;
+    options.hangupAfter = int(f.sim.received().size() - f.sim.received().count(QString())) + 19;
+    f.sim.setOptions(options);
+    f.dialogs.queueMessage(MsgResult::Yes);
+    f.dialogs.queueMessage(MsgResult::Ok);
+    f.mark();
+    w.barracomando->click("accoda");
+
+    const QStringList sent = f.sent();
+    QCOMPARE(sent.mid(0, 19), (QStringList{"MEASURE", "CHBW 36", "UNIT 00"} + workedProgramCommands.mid(0, 16)));
+    QVERIFY2(!sent.contains(QStringLiteral("FREQ 1450.0")), qPrintable(sent.join(QLatin1Char('|'))));
+    QVERIFY(!f.link.port_connected);
+    const QVector<QueuedDialogs::Question> asked = f.dialogs.messages();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[1].text, own_message("ps_transfer_lost_at", 0).arg(QStringLiteral("002")));
+    QCOMPARE(w.prog_num->text(), QStringLiteral("001"));
+}
+
+QTEST_MAIN(TstPlanTransfer)
+#include "tst_plan_transfer.moc"
