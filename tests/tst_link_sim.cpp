@@ -3,6 +3,7 @@
 // instrument logs as received.
 
 #include "fixtures/jump_clock.h"
+#include "fixtures/jumping_port.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/recording_port_host.h"
 #include "fixtures/sim_fixture.h"
@@ -46,38 +47,6 @@ QString bareAnswer(InstrumentModel &model, const QString &line)
         answer.chop(4);
     return answer;
 }
-
-// The real port, with a clock that jumps a quarter second whenever a wait for data ends with
-// nothing: a silent or hung-up line runs out its 2-s echo waits and 15-s time-out in about a
-// second of real time, while a live line answers long before a wait ends.
-class JumpingPort final : public SerialPortService
-{
-public:
-    JumpingPort(SerialPortService &port, JumpClock &clock) : port_(port), clock_(clock) {}
-    void setPortNumber(int n) override { port_.setPortNumber(n); }
-    int portNumber() const override { return port_.portNumber(); }
-    void setSettings(const QString &settings) override { port_.setSettings(settings); }
-    bool open() override { return port_.open(); }
-    void close() override { port_.close(); }
-    bool isOpen() const override { return port_.isOpen(); }
-    void clearBuffers() override { port_.clearBuffers(); }
-    bool write(const QByteArray &data) override { return port_.write(data); }
-    QByteArray readAll() override { return port_.readAll(); }
-    bool waitForData(int timeoutMs) override
-    {
-        const bool got = port_.waitForData(timeoutMs);
-        if (!got)
-            clock_.jump(250);
-        return got;
-    }
-    QString deviceName() const override { return port_.deviceName(); }
-    PortError lastError() const override { return port_.lastError(); }
-    QString lastErrorText() const override { return port_.lastErrorText(); }
-
-private:
-    SerialPortService &port_;
-    JumpClock &clock_;
-};
 
 struct Station
 {

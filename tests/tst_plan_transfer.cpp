@@ -242,6 +242,7 @@ void TstPlanTransfer::linkLostStopsAndTellsWhere()
     SimOptions options;
     options.hangupAfter = int(f.sim.received().size() - f.sim.received().count(QString())) + 19;
     f.sim.setOptions(options);
+    f.silentWaits.jumping = true; // the hung-up line's 15-s time-out in about a second
     f.dialogs.queueMessage(MsgResult::Yes);
     f.dialogs.queueMessage(MsgResult::Ok);
     f.mark();
