@@ -5,7 +5,6 @@
 #include "fixtures/recording_link_view.h"
 #include "fixtures/recording_port_host.h"
 #include "fixtures/scripted_port.h"
-#include "link/firmware_rules.h"
 #include "link/modulo1.h"
 #include "link/port_setting.h"
 
@@ -67,8 +66,6 @@ private slots:
     void noInstrument();
     void choosingTwiceAppendsTheAnswerTwice();
     void silentPortAfterAConnectedOne();
-    void firmwareLevel_data();
-    void firmwareLevel();
     void locatorButton_data();
     void locatorButton();
     void deviceLabelFollowsTheSelection();
@@ -147,26 +144,6 @@ void tst_port_setting::silentPortAfterAConnectedOne()
     QVERIFY(!rig.link.port_connected);
     QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 4 NOT Connected"));
     QCOMPARE(rig.view.captions.first(), QStringLiteral("RS232 ComPort 2 Connected"));
-}
-
-void tst_port_setting::firmwareLevel_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<double>("level");
-    QTest::newRow("3.0.0") << "V3.0.0 ZT7 PLUS" << 300.0;
-    QTest::newRow("2.9.9") << "V2.9.9" << 299.0;
-    QTest::newRow("blanks in between") << " 3 0 0" << 300.0;
-    QTest::newRow("sixth character missing") << "x1x2x" << 12.0;
-    QTest::newRow("a letter stops the number") << "V3.A.0" << 3.0;
-    QTest::newRow("no number") << "VER" << 0.0;
-    QTest::newRow("empty") << "" << 0.0;
-}
-
-void tst_port_setting::firmwareLevel()
-{
-    QFETCH(QString, answer);
-    QFETCH(double, level);
-    QCOMPARE(firmware_level(answer), level);
 }
 
 void tst_port_setting::locatorButton_data()

@@ -3,7 +3,7 @@
 // controls, the DiSEqC panel and the positioner, read from the instrument's command log.
 
 #include "fixtures/realtime_fixture.h"
-#include "link/diseqc_commands.h"
+#include "instrument/diseqc_commands.h"
 #include "shell/twips.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "link/port_setting.h"
 
-#include "link/firmware_rules.h"
+#include "instrument/firmware_rules.h"
 #include "link/formats.h"
 #include "link/link_view.h"
 #include "link/modulo1.h"

@@ -4,7 +4,7 @@
 
 #include "realtime/realtime.h"
 
-#include "link/diseqc_commands.h"
+#include "instrument/diseqc_commands.h"
 #include "link/formats.h"
 #include "link/modulo1.h"
 #include "plans/plan_tables.h"

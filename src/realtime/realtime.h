@@ -13,7 +13,7 @@
 //   realtime_acq.cpp      toolbar, plan browsing, plan runs, timers
 
 #include "link/form.h"
-#include "realtime/realtime_rules.h"
+#include "instrument/tuning_rules.h"
 #include "realtime/measure_rules.h" // PassFailure
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
@@ -259,7 +259,7 @@ private:
     void build_result_frames();    // realtime.cpp
     void set_english_tooltips();   // realtime.cpp
     // The frequency band for the oscillator now chosen and the LO now in its box.
-    rt::FrequencyBand current_band() const; // realtime_tuning.cpp
+    FrequencyBand current_band() const; // realtime_tuning.cpp
     void set_drive_boxes(TextBox *active, TextBox *other); // red active box, green other one
 
     AppContext &app_;

@@ -6,7 +6,7 @@
 #include "link/formats.h"
 #include "link/modulo1.h"
 #include "realtime/measure_rules.h"
-#include "realtime/realtime_rules.h"
+#include "instrument/tuning_rules.h"
 #include "shell/app_context.h"
 
 #include <QGuiApplication>
@@ -201,9 +201,9 @@ QString realtime::noise_frequency() const
 {
     // The noise box follows the band rule of the frequency box, except that an empty box or 0
     // means the top of the band (away from the carriers a plan usually sits on).
-    const rt::FrequencyBand band = current_band();
+    const FrequencyBand band = current_band();
     const QString typed = noise_freq->text();
-    return rt::clamp_frequency(text_value(typed) == 0 ? plain_number(band.upper) : typed, band);
+    return clamp_frequency(text_value(typed) == 0 ? plain_number(band.upper) : typed, band);
 }
 
 void realtime::format_att()

@@ -9,7 +9,9 @@
 
 #include "realtime/realtime.h"
 
-#include "link/diseqc_commands.h"
+#include "instrument/commands.h"
+#include "instrument/diseqc_commands.h"
+#include "instrument/tuning_rules.h"
 #include "link/formats.h"
 #include "link/modulo1.h"
 #include "realtime/realtime_rules.h"
@@ -27,10 +29,10 @@ constexpr int Enter = 13;
 
 } // namespace
 
-rt::FrequencyBand realtime::current_band() const
+FrequencyBand realtime::current_band() const
 {
     // The range follows the LO in the box, whether or not it was confirmed with Enter.
-    return rt::frequency_band(locopt[0]->isChecked(), text_value(ol_freq->text()));
+    return frequency_band(locopt[0]->isChecked(), text_value(ol_freq->text()));
 }
 
 // ---- tuning
@@ -39,7 +41,7 @@ void realtime::fsat_KeyPress(int &key)
 {
     if (key != Enter)
         return;
-    fsat->setText(rt::clamp_frequency(fsat->text(), current_band()));
+    fsat->setText(clamp_frequency(fsat->text(), current_band()));
     send(QStringLiteral("FREQ") + QStringLiteral(" ") + fsat->text());
 }
 
@@ -49,14 +51,14 @@ void realtime::noise_freq_KeyPress(int &key)
     // into the band of the oscillator in use; the pass calls this again before using it.
     if (key != Enter)
         return;
-    noise_freq->setText(rt::clamp_frequency(noise_freq->text(), current_band()));
+    noise_freq->setText(clamp_frequency(noise_freq->text(), current_band()));
 }
 
 void realtime::ol_freq_KeyPress(int &key)
 {
     if (key != Enter)
         return;
-    ol_freq->setText(rt::clamp_oscillator(ol_freq->text()));
+    ol_freq->setText(clamp_oscillator(ol_freq->text()));
     send(QStringLiteral("LOCOSC") + QStringLiteral("01") +
          format_pattern(text_value(ol_freq->text()), QStringLiteral("00000")));
     send(QStringLiteral("LOCOSC") + QStringLiteral("01"));
@@ -132,7 +134,7 @@ void realtime::srqpsk_txt_KeyPress(int &key)
 {
     if (key != Enter)
         return;
-    srqpsk_txt->setText(rt::clamp_symbol_rate(srqpsk_txt->text()));
+    srqpsk_txt->setText(clamp_symbol_rate(srqpsk_txt->text()));
     send(QStringLiteral("SYMBRATEQPSK") + QStringLiteral(" ") + srqpsk_txt->text());
 }
 
@@ -140,7 +142,7 @@ void realtime::chbws_KeyPress(int &key)
 {
     if (key != Enter)
         return;
-    chbws->setText(rt::clamp_bandwidth(chbws->text()));
+    chbws->setText(clamp_bandwidth(chbws->text()));
     send(QStringLiteral("CHBW") + QStringLiteral(" ") + chbws->text());
 }
 
@@ -148,7 +150,7 @@ void realtime::cmdlev_Click(int index)
 {
     // Only dBuV, dBmV and dBm exist. Any other index (an odd reply to the unit query at opening)
     // is taken as 0, dBuV, so that the menu, the instrument and level_unit always agree.
-    const int unit = rt::unit_index(index);
+    const int unit = unit_index(index);
     for (QAction *item : cmdlev)
         item->setChecked(false);
     cmdlev[unit]->setChecked(true);
@@ -353,7 +355,7 @@ void realtime::dsqmtr_Click(int index)
     }
     if (box)
         correct_position_box(box, Enter);
-    send(rt::positioner_command(index, box ? box->text() : QString(), sActive));
+    send(cmd::diseqcmot(index, box ? box->text() : QString(), sActive));
 }
 
 } // namespace zt7

@@ -1,4 +1,4 @@
-#include "link/diseqc_commands.h"
+#include "instrument/diseqc_commands.h"
 
 #include "link/formats.h"
 

@@ -1,0 +1,50 @@
+#pragma once
+// Readers of the instrument's answers that the windows take apart: the data-logger table, the
+// satellite locator's name list and its S-record table, the clock answers. Pure functions over
+// the bare answer the transport delivers; a short, empty or malformed answer gives what can be
+// read from it (possibly nothing), never a failure.
+//
+// A line of an answer ends at CR, or at CR followed by LF; an LF alone is part of the line.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+namespace zt7 {
+
+// One active entry of the data-logger table, its fields as they stand in the line.
+struct LoggerEntry
+{
+    QString position; // characters 1-2
+    QString program;  // characters 4-5
+    bool operator==(const LoggerEntry &) const = default;
+};
+
+// The entries of the answer to "DATAPROGRAM?" that are active: each line carries the table
+// position in characters 1-2, the program in 4-5 and the state in 7-8; a line whose state does
+// not read as a number other than 0 (also a shorter line) is no active entry.
+QVector<LoggerEntry> active_logger_entries(const QString &answer);
+
+// The satellite names of the answer to "ASLNAME?", one per slot in slot order: each line holds
+// the slot, a TAB and the name; the name is what follows the line's first TAB (the whole line
+// when it has none), blanks trimmed. The 20th name runs from its TAB to the end of the answer
+// (line ends at the very end dropped). An empty answer gives no names; an answer of fewer lines
+// gives the names there are; never more than 20.
+QStringList satellite_names(const QString &answer);
+
+// A slot's own block in the answer to "MASTERCOPY 6?": the lines after the line that equals the
+// slot's header line, up to and including the first end record "S9030000FC" after it, as they
+// stand (line ends between them kept). No block (nullopt) when the header line is not there, or
+// when its end record is missing: another header line, or the end of the answer, before it.
+std::optional<QString> satellite_block(const QString &master, const QString &header);
+
+// The end record that closes every satellite block.
+inline constexpr char satellite_end_record[] = "S9030000FC";
+
+// An answer to "TIME?" or "DATE?" as it is shown: its 3rd and 6th characters, where it has them,
+// replaced by blanks (12:34:56 -> 12 34 56, 18/12/24 -> 18 12 24).
+QString clock_text(const QString &answer);
+
+} // namespace zt7
