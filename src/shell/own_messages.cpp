@@ -22,6 +22,22 @@ constexpr OwnMessage table[] = {
      "An open log file still receives them; clear the page to show them again.",
      "La pagina misure e' piena (32767 righe): le nuove misure non vi sono mostrate. "
      "Il file di log aperto le riceve comunque; cancellare la pagina per mostrarle di nuovo."},
+
+    // The Download window.
+    {"download_nothing",
+     "Nothing was downloaded: the instrument did not answer. The listing and the file '%1' keep "
+     "what they held.",
+     "Non e' stato scaricato nulla: lo strumento non ha risposto. L'elenco e il file '%1' restano "
+     "come erano."},
+
+    // The Configuration window.
+    {"logo_refused",
+     "A logo containing \"ERROR\" cannot be sent: the instrument's answers would read as refusals.",
+     "Un logo che contiene \"ERROR\" non puo' essere inviato: le risposte dello strumento "
+     "sembrerebbero rifiuti."},
+    {"clock_shown", "Instrument time: %1\nInstrument date: %2", "Ora dello strumento: %1\nData dello strumento: %2"},
+    {"clock_not_read", "Nothing was read: the instrument did not answer the time and date queries.",
+     "Non e' stato letto nulla: lo strumento non ha risposto alle richieste di ora e data."},
 };
 
 } // namespace
