@@ -173,6 +173,20 @@ void page_load_ms()
     out.flush();
 }
 
+// bench_download.cpp: showing a 10 MB listing; a 50 KB logger download against its wire time.
+void bench_listing_show(QTextStream &out);
+void bench_download_ratio(QTextStream &out);
+
+void download_figures(const QStringList &wanted)
+{
+    QTextStream out(stdout);
+    if (wanted.isEmpty() || wanted.contains(QLatin1String("listing_show_ms")))
+        bench_listing_show(out);
+    if (wanted.isEmpty() || wanted.contains(QLatin1String("download_ratio")))
+        bench_download_ratio(out);
+    out.flush();
+}
+
 int main(int argc, char **argv)
 {
     // Figures that build windows need a QApplication; none is ever shown, so no display is needed.
@@ -191,5 +205,6 @@ int main(int argc, char **argv)
         if (wanted.isEmpty() || wanted.contains(QLatin1String(name)))
             run();
     }
+    download_figures(wanted);
     return 0;
 }

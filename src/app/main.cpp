@@ -1,11 +1,13 @@
 // zt7remote: remote control of the ZT7 signal-level meter over RS-232.
 
 #include "asl/asl.h"
+#include "config/config_set.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
 #include "shell/port_setting.h"
 #include "link/qt_serial_port_service.h"
 #include "plans/program_set.h"
+#include "logger/download.h"
 #include "realtime/realtime.h"
 #include "shell/app_context.h"
 #include "shell/qt_dialogs.h"
@@ -70,6 +72,10 @@ int main(int argc, char *argv[])
     frame.registerWindow(QStringLiteral("realtime"),
                          [&](QWidget *parent) { return new zt7::realtime(ctx, parent); });
     frame.registerWindow(QStringLiteral("asl"), [&](QWidget *parent) { return new zt7::asl(ctx, parent); });
+    frame.registerWindow(QStringLiteral("download"),
+                         [&](QWidget *parent) { return new zt7::download(ctx, parent); });
+    frame.registerWindow(QStringLiteral("configurazione"),
+                         [&](QWidget *parent) { return new zt7::config_set(ctx, parent); });
 
     frame.show();
     const int status = app.exec();

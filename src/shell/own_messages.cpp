@@ -105,6 +105,22 @@ constexpr OwnMessage table[] = {
      "were written, program %1 and those after it were not.",
      "Il collegamento con lo strumento si e' interrotto durante la scrittura del programma %1: i "
      "programmi precedenti sono stati scritti, il programma %1 e i successivi no."},
+
+    // The Download window.
+    {"download_nothing",
+     "Nothing was downloaded: the instrument did not answer. The listing and the file '%1' keep "
+     "what they held.",
+     "Non e' stato scaricato nulla: lo strumento non ha risposto. L'elenco e il file '%1' restano "
+     "come erano."},
+
+    // The Configuration window.
+    {"logo_refused",
+     "A logo containing \"ERROR\" cannot be sent: the instrument's answers would read as refusals.",
+     "Un logo che contiene \"ERROR\" non puo' essere inviato: le risposte dello strumento "
+     "sembrerebbero rifiuti."},
+    {"clock_shown", "Instrument time: %1\nInstrument date: %2", "Ora dello strumento: %1\nData dello strumento: %2"},
+    {"clock_not_read", "Nothing was read: the instrument did not answer the time and date queries.",
+     "Non e' stato letto nulla: lo strumento non ha risposto alle richieste di ora e data."},
 };
 
 } // namespace
