@@ -4,6 +4,7 @@
 
 #include "shell/dbengine.h"
 #include "shell/messages.h"
+#include "shell/pass_notifier.h"
 #include "shell/plan_sets.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ struct AppContext
     int language = 4;   // 0 English, 4 Italian: the column of the message table
     int level_unit = 0; // 0 dBuV, 1 dBmV, 2 dBm
     Messages messages;
+    PassNotifier passes; // told after every stored measurement pass
 
     QString message(int row) const { return messages.text(language, row); }
 };

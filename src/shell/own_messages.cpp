@@ -61,6 +61,43 @@ constexpr OwnMessage table[] = {
      "La risposta a \"%1\" ha superato 64 MB senza terminare: nessuna risposta dello strumento e' cosi' "
      "lunga. Il collegamento e' stato chiuso: controllare lo strumento e il cavo, poi scegliere di "
      "nuovo la porta."},
+
+    // The main window's Tools menu: the handover report (its texts and the questions before it)
+    // and the CSV export of the measurement page.
+    {"report_title", "Measurement report", "Rapporto di misura"},
+    {"report_plan", "Plan:", "Piano:"},
+    {"report_span", "Measured:", "Misurato:"},
+    {"report_instrument", "Instrument:", "Strumento:"},
+    {"report_no_instrument", "not connected", "non collegato"},
+    {"report_source", "Rows from:", "Righe da:"},
+    {"report_page_source", "the measurement page", "la pagina misure"},
+    {"report_written", "Report made:", "Rapporto creato:"},
+    {"report_note", "Note:", "Nota:"},
+    {"report_summary", "Summary", "Riepilogo"},
+    {"report_counts", "Rows: %1   PASS: %2   FAIL: %3", "Righe: %1   PASS: %2   FAIL: %3"},
+    {"report_limits",
+     "Alarm limits now in the Real Time window (each row keeps the STATUS it was stored with)",
+     "Limiti d'allarme ora nella finestra Real Time (ogni riga mantiene lo STATUS con cui e' stata salvata)"},
+    {"report_limit_on", "%1: min %2, max %3 (alarm on)", "%1: min %2, max %3 (allarme attivo)"},
+    {"report_limit_off", "%1: min %2, max %3 (alarm off)", "%1: min %2, max %3 (allarme non attivo)"},
+    {"report_all_rows", "All rows", "Tutte le righe"},
+    {"report_failed_only", "Failed only", "Solo FAIL"},
+    {"report_none_failed", "No row failed.", "Nessuna riga in FAIL."},
+    {"report_no_rows", "No rows.", "Nessuna riga."},
+    {"report_trend", "Trend", "Andamento"},
+    {"report_page", "Page %1", "Pagina %1"},
+    {"report_not_written", "The report could not be written to %1.", "Impossibile scrivere il rapporto in %1."},
+    {"report_from_page",
+     "Make the report from the measurement page?\n(No: choose a log file.)",
+     "Creare il rapporto dalla pagina misure?\n(No: scegliere un file di log.)"},
+    {"report_note_prompt", "Note for the report (may be left empty):",
+     "Nota per il rapporto (puo' restare vuota):"},
+    {"report_log_unreadable", "The log file %1 could not be read.", "Impossibile leggere il file di log %1."},
+    {"csv_no_page", "Open the Real Time window first: its measurement page is what is exported.",
+     "Aprire prima la finestra Real Time: viene esportata la sua pagina misure."},
+    {"csv_separator_prompt", "Field separator, \",\" or \";\":", "Separatore dei campi, \",\" o \";\":"},
+    {"csv_bad_separator", "The separator must be \",\" or \";\".", "Il separatore deve essere \",\" o \";\"."},
+    {"csv_not_written", "The page could not be written to %1.", "Impossibile scrivere la pagina in %1."},
 };
 
 } // namespace
