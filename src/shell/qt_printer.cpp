@@ -99,13 +99,24 @@ bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error)
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(10);
+    const QStringList expanded = expandTabStops(lines);
+    // A page row of eleven columns is wider than a portrait page at 10 points: the font shrinks
+    // until the widest line fits, so the last columns (STATUS among them) are never cut off.
+    qreal widest = 0;
+    {
+        const QFontMetricsF at10(font, &printer);
+        for (const QString &line : expanded)
+            widest = qMax(widest, at10.horizontalAdvance(line));
+    }
+    if (widest > printer.width())
+        font.setPointSizeF(10.0 * printer.width() / widest * 0.98);
     painter.setFont(font);
     const QFontMetricsF metrics(font, &printer);
     const qreal step = metrics.lineSpacing();
     const qreal pageHeight = printer.height(); // the printable area, in device pixels
     qreal y = 0;
     bool ok = true;
-    for (const QString &line : expandTabStops(lines)) {
+    for (const QString &line : expanded) {
         if (y > 0 && y + step > pageHeight) {
             if (!printer.newPage()) {
                 ok = false;

@@ -16,8 +16,19 @@ namespace zt7 {
 namespace {
 
 constexpr int status_column = 10;
-// Points (1/72 inch) on an A4 page with 15 mm margins; the painter works in points.
+// The painter works in points (1/72 inch) on an A4 page with 15 mm margins. Fonts are sized in
+// pixels of that scale: a point size would be resolved against the writer's 300 dpi first and
+// then scaled once more.
 constexpr qreal dpi = 300;
+
+QFont pointFont(int points, bool bold = false)
+{
+    QFont f(QStringLiteral("Helvetica"));
+    f.setPixelSize(points);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting); // the metrics of the PDF, not of a screen
+    return f;
+}
 // The table's columns: the row number, then the page's eleven, in points.
 constexpr std::array<qreal, 12> column_width = {34, 46, 46, 48, 40, 40, 50, 54, 38, 38, 28, 44};
 
@@ -51,7 +62,7 @@ public:
     void footer()
     {
         const QFont keep = painter_.font();
-        painter_.setFont(QFont(QStringLiteral("Helvetica"), 7));
+        painter_.setFont(pointFont(7));
         painter_.setPen(Qt::black);
         painter_.drawText(QPointF(0, height_ + 10), own_message("report_page", language_).arg(++page_));
         painter_.setFont(keep);
@@ -107,14 +118,12 @@ bool write_report(const ReportData &data, const QString &fileName, int language,
     }
     Pages pages(writer, painter, language);
 
-    const QFont title(QStringLiteral("Helvetica"), 16, QFont::Bold);
-    const QFont heading(QStringLiteral("Helvetica"), 11, QFont::Bold);
-    const QFont body(QStringLiteral("Helvetica"), 9);
-    QFont bold = body;
-    bold.setBold(true);
-    const QFont cell(QStringLiteral("Helvetica"), 7);
-    QFont cellBold = cell;
-    cellBold.setBold(true);
+    const QFont title = pointFont(16, true);
+    const QFont heading = pointFont(11, true);
+    const QFont body = pointFont(9);
+    const QFont bold = pointFont(9, true);
+    const QFont cell = pointFont(7);
+    const QFont cellBold = pointFont(7, true);
 
     const auto line = [&](const QFont &font, const QString &text, const QColor &colour = Qt::black) {
         painter.setFont(font);
@@ -151,9 +160,7 @@ bool write_report(const ReportData &data, const QString &fileName, int language,
     pages.y += 8;
 
     // The table: one line per row, each cell cut to its column; STATUS in its colour as stored.
-    // Metrics of the PDF device, in its pixels: toDevice turns points into them.
-    const QFontMetricsF cellMetrics(cell, &writer);
-    const qreal toDevice = dpi / 72.0;
+    const QFontMetricsF cellMetrics(cell); // in points, as the font is sized
     const qreal step = 9;
     QVector<qreal> left(column_width.size());
     qreal x = 0;
@@ -163,13 +170,13 @@ bool write_report(const ReportData &data, const QString &fileName, int language,
     }
     const auto tableRow = [&](const QString &number, const QStringList &cells, bool header) {
         pages.need(step);
-        const qreal base = pages.y + cellMetrics.ascent() / toDevice;
+        const qreal base = pages.y + cellMetrics.ascent();
         painter.setFont(header ? cellBold : cell);
         painter.setPen(Qt::black);
         painter.drawText(QPointF(0, base), number);
         for (int c = 0; c < int(column_width.size()) - 1; ++c) {
             QString text = cells.value(c);
-            const qreal room = (column_width[size_t(c) + 1] - 3) * toDevice;
+            const qreal room = column_width[size_t(c) + 1] - 3;
             if (text.size() > 6 && cellMetrics.horizontalAdvance(text) > room)
                 text = cellMetrics.elidedText(text, Qt::ElideRight, room);
             if (!header && c == status_column && (text == QLatin1String("PASS") || text == QLatin1String("FAIL"))) {
