@@ -26,7 +26,7 @@ namespace {
 
 // Four redraws a second follow a turning dish closely enough; more would only cost the passes.
 constexpr int redraw_ms = 250;
-// Ten minutes of chart at least, so the first few points of a run do not fill it edge to edge.
+// A minute of chart at least, so the first few points of a run do not fill it edge to edge.
 constexpr qint64 min_span_ms = 60 * 1000;
 
 QString axisTitle(TrendAxis axis, int levelUnit)
