@@ -187,6 +187,24 @@ void download_figures(const QStringList &wanted)
     out.flush();
 }
 
+// bench_trend.cpp: the trend window's cost per pass and per redraw, and the report of a full page.
+void bench_trend(QTextStream &out);
+void bench_report(QTextStream &out);
+
+void trend_append_us()
+{
+    QTextStream out(stdout);
+    bench_trend(out);
+    out.flush();
+}
+
+void report_ms()
+{
+    QTextStream out(stdout);
+    bench_report(out);
+    out.flush();
+}
+
 int main(int argc, char **argv)
 {
     // Figures that build windows need a QApplication; none is ever shown, so no display is needed.
@@ -199,6 +217,8 @@ int main(int argc, char **argv)
         {"page_load_ms", page_load_ms},
         {"hostile_line", hostile_line},
         {"transfer_ratio", transfer_ratio},
+        {"trend_append_us", trend_append_us},
+        {"report_ms", report_ms},
     };
     const QStringList wanted = app.arguments().mid(1);
     for (const auto &[name, run] : figures) {

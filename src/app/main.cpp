@@ -13,7 +13,10 @@
 #include "shell/qt_dialogs.h"
 #include "shell/qt_printer.h"
 #include "shell/zt7mdi.h"
+#include "trend/tools.h"
+#include "trend/trend.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QtGlobal>
 
@@ -76,6 +79,23 @@ int main(int argc, char *argv[])
                          [&](QWidget *parent) { return new zt7::download(ctx, parent); });
     frame.registerWindow(QStringLiteral("configurazione"),
                          [&](QWidget *parent) { return new zt7::config_set(ctx, parent); });
+
+    frame.registerWindow(QStringLiteral("trend"), [&](QWidget *parent) { return new zt7::trend(ctx, parent); });
+
+    // The Tools entries that work on the Real Time window's page, and on the trend when it is open.
+    const auto realtimeWindow = [&frame] {
+        return qobject_cast<zt7::realtime *>(frame.openForm(QStringLiteral("realtime")));
+    };
+    QObject::connect(frame.cmdreport, &QAction::triggered, &frame, [&, realtimeWindow] {
+        // The port window appends the instrument's firmware answer to the frame's caption.
+        const QString caption = frame.frameCaption();
+        const QString title = QStringLiteral("QEV ZT7_03 REMOTE CONTROL");
+        const QString firmware = caption.startsWith(title) ? caption.mid(title.size()).trimmed() : QString();
+        zt7::report_Click(ctx, realtimeWindow(), qobject_cast<zt7::trend *>(frame.openForm(QStringLiteral("trend"))),
+                          firmware);
+    });
+    QObject::connect(frame.cmdcsv, &QAction::triggered, &frame,
+                     [&, realtimeWindow] { zt7::export_csv_Click(ctx, realtimeWindow()); });
 
     frame.show();
     const int status = app.exec();

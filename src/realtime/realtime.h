@@ -18,6 +18,7 @@
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/lamp.h"
+#include "shell/printer.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -40,7 +41,7 @@ class Modulo1;
 class PlanTables;
 class MeasurementPage;
 
-class realtime : public ChildWindow
+class realtime : public ChildWindow, public PrintableWindow
 {
     Q_OBJECT
 public:
@@ -104,6 +105,7 @@ public:
     void intestazione_file();
     void datamenagment();
     void createdoc();
+    void print_lines(Printer &printer) override; // the lines createdoc prints
     void clear_page();
     // The key filter of one of the twelve alarm limit fields.
     void limit_KeyPress(TextBox *field, int &key);
@@ -274,6 +276,7 @@ private:
     void append_log_line(const QString &line);
     void show_log_state();
     void tell_page_full();
+    void tell_pass(const QString &status, const QDateTime &time); // realtime_notify.cpp
 };
 
 } // namespace zt7

@@ -77,6 +77,7 @@ void realtime::storemeas()
     // tick run, and the log must keep the rows in the order they were measured.
     if (log_open)
         append_log_line(log_line(cells, field_sep));
+    tell_pass(status, now);
     if (!shown)
         tell_page_full();
 }
@@ -188,15 +189,20 @@ void realtime::load_log_file(const QString &fileName)
     }
 }
 
-void realtime::createdoc()
+void realtime::print_lines(Printer &printer)
 {
     MeasurementPage &page = page_model();
-    Printer &printer = app().printer;
     printer.printLine(QString());
     printer.printLine(QString());
     const QString tab(QLatin1Char('\t'));
     for (int r = 0; r < page.pageRows(); ++r)
         printer.printLine(tab + page.rowTexts(r).join(tab));
+}
+
+void realtime::createdoc()
+{
+    Printer &printer = app().printer;
+    print_lines(printer);
     if (!printer.endJob())
         app().dialogs.messageBox(printer.errorText(), QStringLiteral("Error"), MsgButtons::Ok,
                                 MsgIcon::Exclamation);

@@ -4,6 +4,7 @@
 
 #include "shell/dbengine.h"
 #include "shell/messages.h"
+#include "shell/pass_notifier.h"
 #include "shell/plan_sets.h"
 
 #include <QString>
@@ -35,6 +36,7 @@ struct AppContext
     // Set by the Real Time window while it is open: true while a plan run or a timed run over a
     // plan is under way on the shared plan sets, which another window must then not move.
     std::function<bool()> plan_run_active;
+    PassNotifier passes; // told after every stored measurement pass
 
     QString message(int row) const { return messages.text(language, row); }
 };

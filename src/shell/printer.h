@@ -3,6 +3,7 @@
 // printer, or into a PDF when the machine has none; tests capture the lines.
 
 #include <QString>
+#include <QStringList>
 
 namespace zt7 {
 
@@ -15,6 +16,29 @@ public:
     // device failed); errorText() then says why.
     virtual bool endJob() = 0;
     virtual QString errorText() const = 0;
+};
+
+// A child window with a print button (the Real Time page, the Download listing). print_lines
+// writes the lines that button prints, in order, and does not end the job: the button ends it on
+// the default printer, the main window's print preview shows the same lines first.
+class PrintableWindow
+{
+public:
+    virtual ~PrintableWindow() = default;
+    virtual void print_lines(Printer &printer) = 0;
+};
+
+// A job that is only kept: the lines a window prints, for the preview.
+class LineCollector final : public Printer
+{
+public:
+    void printLine(const QString &line) override { lines_ << line; }
+    bool endJob() override { return true; }
+    QString errorText() const override { return {}; }
+    const QStringList &lines() const { return lines_; }
+
+private:
+    QStringList lines_;
 };
 
 } // namespace zt7

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPrintPreviewDialog>
 
 #include <utility>
 
@@ -69,7 +70,7 @@ bool QtPrinter::endJob()
     const QPrinterInfo info = chosenPrinter();
     if (!info.isNull()) {
         QPrinter printer(info, QPrinter::HighResolution);
-        return paint(printer, info.printerName(), lines);
+        return paint_lines(printer, lines, &error_);
     }
 
     QString fileName;
@@ -82,27 +83,40 @@ bool QtPrinter::endJob()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
-    return paint(printer, fileName, lines);
+    return paint_lines(printer, lines, &error_);
 }
 
-bool QtPrinter::paint(QPrinter &printer, const QString &target, const QStringList &lines)
+bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error)
 {
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     printer.setDocName(QStringLiteral("ZT7"));
     QPainter painter;
     if (!painter.begin(&printer)) {
-        error_ = QStringLiteral("Printing on %1 could not start.").arg(target);
+        if (error)
+            *error = QStringLiteral("Printing on %1 could not start.").arg(target);
         return false;
     }
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(10);
+    const QStringList expanded = expandTabStops(lines);
+    // A page row of eleven columns is wider than a portrait page at 10 points: the font shrinks
+    // until the widest line fits, so the last columns (STATUS among them) are never cut off.
+    qreal widest = 0;
+    {
+        const QFontMetricsF at10(font, &printer);
+        for (const QString &line : expanded)
+            widest = qMax(widest, at10.horizontalAdvance(line));
+    }
+    if (widest > printer.width())
+        font.setPointSizeF(10.0 * printer.width() / widest * 0.98);
     painter.setFont(font);
     const QFontMetricsF metrics(font, &printer);
     const qreal step = metrics.lineSpacing();
     const qreal pageHeight = printer.height(); // the printable area, in device pixels
     qreal y = 0;
     bool ok = true;
-    for (const QString &line : expandTabStops(lines)) {
+    for (const QString &line : expanded) {
         if (y > 0 && y + step > pageHeight) {
             if (!printer.newPage()) {
                 ok = false;
@@ -114,10 +128,25 @@ bool QtPrinter::paint(QPrinter &printer, const QString &target, const QStringLis
         y += step;
     }
     if (!painter.end() || !ok) {
-        error_ = QStringLiteral("Printing on %1 failed.").arg(target);
+        if (error)
+            *error = QStringLiteral("Printing on %1 failed.").arg(target);
         return false;
     }
     return true;
+}
+
+void show_print_preview(const QStringList &lines, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const QPrinterInfo info = chosenPrinter();
+    if (!info.isNull())
+        printer.setPrinterName(info.printerName());
+    QPrintPreviewDialog preview(&printer, parent);
+    // The preview asks for the pages again each time the operator changes the page set-up, and
+    // once more for the printer the operator finally prints on.
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&lines](QPrinter *target) { paint_lines(*target, lines); });
+    preview.exec();
 }
 
 } // namespace zt7

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QPrinter;
+class QWidget;
 
 namespace zt7 {
 
@@ -18,6 +19,15 @@ class Dialogs;
 // (eight characters at least), so every cell stands under its title. A stop every eight
 // characters would push a row's later cells one column right after a date of eight.
 QStringList expandTabStops(const QStringList &lines);
+
+// Paints the lines of a job onto a printer the caller set up, as the line printer prints them:
+// fixed-pitch, TABs at the job's stops, a new page when one is full. False, with *error, when the
+// device does not start or fails.
+bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error = nullptr);
+
+// Shows the lines of a job in Qt's print preview, from which the operator prints them on any
+// printer or into a PDF; returns when the preview is closed.
+void show_print_preview(const QStringList &lines, QWidget *parent);
 
 class QtPrinter final : public Printer
 {
@@ -32,8 +42,6 @@ public:
     const QStringList &pendingLines() const { return lines_; }
 
 private:
-    bool paint(QPrinter &printer, const QString &target, const QStringList &lines);
-
     Dialogs &dialogs_;
     QStringList lines_;
     QString error_;

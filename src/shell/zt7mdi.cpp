@@ -7,6 +7,8 @@
 #include "shell/dialogs.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/own_messages.h"
+#include "shell/printer.h"
+#include "shell/qt_printer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,6 +59,7 @@ ZT7MDI::ZT7MDI(QWidget *parent) : QMainWindow(parent)
 
     buildToolbar();
     buildMenu();
+    buildToolsMenu();
     buildStatusStrip();
     fitToScreen();
 }
@@ -112,6 +115,67 @@ void ZT7MDI::buildMenu()
     connect(cmdinglese, &QAction::triggered, this, &ZT7MDI::cmdinglese_Click);
     connect(cmditaliano, &QAction::triggered, this, &ZT7MDI::cmditaliano_Click);
     connect(cmdexit, &QAction::triggered, this, &ZT7MDI::cmdexit_Click);
+}
+
+void ZT7MDI::buildToolsMenu()
+{
+    // After "Menu": what goes beyond the instrument's own controls has a menu of its own, so
+    // that no specified entry moves.
+    cmdtools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    cmdtools->setObjectName(QStringLiteral("cmdtools"));
+    cmdtrend = cmdtools->addAction(QStringLiteral("Trend"));
+    cmdtrend->setObjectName(QStringLiteral("cmdtrend"));
+    cmdreport = cmdtools->addAction(QStringLiteral("Report..."));
+    cmdreport->setObjectName(QStringLiteral("cmdreport"));
+    cmdcsv = cmdtools->addAction(QStringLiteral("Export page as CSV..."));
+    cmdcsv->setObjectName(QStringLiteral("cmdcsv"));
+    cmdpreview = cmdtools->addAction(QStringLiteral("Print preview..."));
+    cmdpreview->setObjectName(QStringLiteral("cmdpreview"));
+    cmdpreview->setEnabled(false);
+    connect(cmdtrend, &QAction::triggered, this, &ZT7MDI::cmdtrend_Click);
+    connect(cmdpreview, &QAction::triggered, this, &ZT7MDI::cmdpreview_Click);
+    connect(cmdtools, &QMenu::aboutToShow, this, &ZT7MDI::refreshTools);
+    previewer_ = [this](const QStringList &lines) { show_print_preview(lines, this); };
+}
+
+void ZT7MDI::cmdtrend_Click()
+{
+    barracomandi_ButtonClick(QStringLiteral("trend"));
+}
+
+PrintableWindow *ZT7MDI::printableWindow() const
+{
+    const auto printable = [](QMdiSubWindow *frame) -> PrintableWindow * {
+        if (!frame || frame->isHidden())
+            return nullptr;
+        auto *form = qobject_cast<Form *>(frame->widget());
+        return form && form->isLoaded() ? dynamic_cast<PrintableWindow *>(form) : nullptr;
+    };
+    if (PrintableWindow *p = printable(mdi->activeSubWindow()))
+        return p;
+    // The menu is used with the trend in front as often as not: then the open window that
+    // prints, the one activated last first.
+    const QList<QMdiSubWindow *> frames = mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        if (PrintableWindow *p = printable(*it))
+            return p;
+    return nullptr;
+}
+
+void ZT7MDI::refreshTools()
+{
+    cmdpreview->setEnabled(printableWindow() != nullptr);
+}
+
+void ZT7MDI::cmdpreview_Click()
+{
+    PrintableWindow *window = printableWindow();
+    if (!window)
+        return;
+    LineCollector job;
+    window->print_lines(job);
+    if (previewer_)
+        previewer_(job.lines());
 }
 
 void ZT7MDI::buildStatusStrip()
@@ -300,6 +364,7 @@ void ZT7MDI::bringToFront(QMdiSubWindow *frame)
 
 void ZT7MDI::onSubWindowActivated(QMdiSubWindow *frame)
 {
+    refreshTools();
     // nullptr comes when the whole program loses the focus; coming back to the same window is
     // no change of window.
     if (!frame || frame == lastActivated_)

@@ -28,6 +28,7 @@ struct AppContext;
 class Form;
 class KeyedToolBar;
 class SerialPortService;
+class PrintableWindow;
 
 class ZT7MDI final : public QMainWindow, public LinkView, public PortHost
 {
@@ -56,6 +57,21 @@ public:
     void cmdinglese_Click();
     void cmditaliano_Click();
     void cmdexit_Click();
+
+    // The Tools menu (English only): the trend window, the report, the CSV export and the print
+    // preview. The program wires the report and the export to their actions; the trend is the
+    // window registered under the key "trend".
+    void cmdtrend_Click();
+    // The print of the active child window (or, when the active one prints nothing, of an open
+    // one that does), exactly as its print button makes it, shown first in the print preview.
+    void cmdpreview_Click();
+    // The open child window whose print the preview shows; nullptr when none is open.
+    PrintableWindow *printableWindow() const;
+    // Enables the print preview when a window that prints is open.
+    void refreshTools();
+    // Where the preview's lines go: Qt's print preview unless a test puts its own.
+    using Previewer = std::function<void(const QStringList &lines)>;
+    void setPreviewer(Previewer previewer) { previewer_ = std::move(previewer); }
 
     // LinkView
     void showProgress() override;
@@ -90,6 +106,11 @@ public:
     QAction *cmdinglese = nullptr;
     QAction *cmditaliano = nullptr;
     QAction *cmdexit = nullptr;
+    QMenu *cmdtools = nullptr;
+    QAction *cmdtrend = nullptr;
+    QAction *cmdreport = nullptr;
+    QAction *cmdcsv = nullptr;
+    QAction *cmdpreview = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -103,6 +124,7 @@ private:
 
     void buildToolbar();
     void buildMenu();
+    void buildToolsMenu();
     void buildStatusStrip();
     void fitToScreen();
     void placeInside(QMdiSubWindow *frame);
@@ -117,6 +139,7 @@ private:
     QPointer<QMdiSubWindow> lastActivated_;
     bool busy_ = false;
     QElapsedTimer barPainted_; // since the progress bar was last painted
+    Previewer previewer_;
 };
 
 } // namespace zt7
