@@ -505,6 +505,13 @@ void tst_download_window::printing()
                           "00001 000 01/01/25 08:00:00 11778    10600 67.4   dBuV 12.3",
                           "00002 001 01/01/25 08:00:10 10971    09750 72.5   dBuV 14.0", "OK"}));
     QCOMPARE(f.sent(), QStringList());
+
+    // The print preview of the Tools menu shows the very lines the button prints.
+    const PrintableWindow *printable = dynamic_cast<PrintableWindow *>(&w);
+    QVERIFY(printable);
+    LineCollector preview;
+    w.print_lines(preview);
+    QCOMPARE(preview.lines(), f.printer.jobs()[0]);
 }
 
 void tst_download_window::printFailureIsReported()

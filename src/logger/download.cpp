@@ -253,9 +253,8 @@ void download::cmddelete_Click()
         error_box(2);
 }
 
-void download::createdoc()
+void download::print_lines(Printer &printer)
 {
-    Printer &printer = app().printer;
     printer.printLine(QString());
     printer.printLine(QString());
     for (const QString &line : listing_lines(listing_)) {
@@ -263,6 +262,12 @@ void download::createdoc()
         for (const QString &part : line.split(QChar(10)))
             printer.printLine(part);
     }
+}
+
+void download::createdoc()
+{
+    Printer &printer = app().printer;
+    print_lines(printer);
     if (!printer.endJob())
         app().dialogs.messageBox(printer.errorText(), QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
 }

@@ -9,6 +9,7 @@
 
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
+#include "shell/printer.h"
 #include "shell/window_base.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ class QMenuBar;
 
 namespace zt7 {
 
-class download : public ChildWindow
+class download : public ChildWindow, public PrintableWindow
 {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ public:
     void cmdrecall_Click();
     void cmddelete_Click();
     void createdoc();
+    // The lines the print button prints, without ending the job: also what the print preview shows.
+    void print_lines(Printer &printer) override;
     void Toolbar1_ButtonClick(const QString &key);
     void dwl_txt_KeyPress(int &key);
 
