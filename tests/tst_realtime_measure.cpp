@@ -418,14 +418,16 @@ void tst_realtime_measure::hourglass_through_the_settling_waits()
     QList<bool> busyInWaits;
     rig.clock.onSleep = [&](double ms) {
         if (ms >= 100)
-            busyInWaits << (QGuiApplication::overrideCursor() &&
-                            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            busyInWaits << rig.view.busy;
     };
+    rig.view.clearRecords();
     rig.acquire();
     rig.clock.onSleep = nullptr;
 
     QCOMPARE(busyInWaits, QList<bool>{true});
-    QVERIFY(!QGuiApplication::overrideCursor()); // and back to normal after the pass
+    QVERIFY(!rig.view.busy); // and back to normal after the pass
+    // One hourglass for the whole pass: on once at its start, off once at its end.
+    QCOMPARE(rig.view.pointerChanges, (QList<bool>{true, false}));
 }
 
 void tst_realtime_measure::log_round_trip()

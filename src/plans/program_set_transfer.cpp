@@ -9,6 +9,7 @@
 #include "instrument/commands.h"
 #include "instrument/replies.h"
 #include "link/formats.h"
+#include "link/link_scopes.h"
 #include "link/modulo1.h"
 #include "plans/plan_transfer.h"
 #include "plans/program_record.h"
@@ -17,7 +18,6 @@
 #include "shell/own_messages.h"
 #include "shell/plan_sets.h"
 
-#include <QGuiApplication>
 
 #include <vector>
 
@@ -34,15 +34,10 @@ void program_set::download_group(int modo, const QString &messaggio)
                                  MsgButtons::YesNo) != MsgResult::Yes)
         return;
 
-    // The whole transfer is one job for the operator: the hourglass stays up between its
-    // exchanges, not only during each. (A busy scope of the transport takes this over.)
-    struct BusyPointer
-    {
-        BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    };
-    std::optional<BusyPointer> busy;
-    busy.emplace();
+    // The whole transfer is one job for the operator: the hourglass and the bar stay up between
+    // its exchanges, not only during each.
+    std::optional<BusyScope> busy;
+    busy.emplace(app().link);
 
     RecordSet &programs = app().plans.plan_programs;
     Modulo1 &link = app().link;

@@ -10,6 +10,7 @@
 #include "realtime/realtime.h"
 
 #include "link/formats.h"
+#include "link/link_scopes.h"
 #include "link/modulo1.h"
 #include "link/clock.h"
 #include "plans/plan_tables.h"
@@ -33,20 +34,6 @@ constexpr int singleAcqButton = 18;
 
 // Seconds to the next timed acquisition for each entry of time_delay, in list order.
 constexpr std::array<int, 15> intervalSeconds{5, 10, 20, 40, 60, 120, 240, 480, 600, 1200, 1800, 2400, 3000, 3600, 7200};
-
-// Keeps commands muted for a browse or a plan-run step, and unmutes them however it ends, so
-// that a database failure in the middle cannot leave the transport silent for good.
-class MutedCommands
-{
-public:
-    explicit MutedCommands(Modulo1 &link) : link_(link) { link_.mute_commands = true; }
-    ~MutedCommands() { link_.mute_commands = false; }
-    MutedCommands(const MutedCommands &) = delete;
-    MutedCommands &operator=(const MutedCommands &) = delete;
-
-private:
-    Modulo1 &link_;
-};
 
 using Step = PlanTables::Step;
 
@@ -127,7 +114,7 @@ void realtime::barracomandi_ButtonClick(const QString &key)
                 grp_name->setText(trim_spaces(table.field(field::nome).toString()));
             crea_records_realtime();
         } else if (key == QLatin1String("previous") || key == QLatin1String("next")) {
-            const MutedCommands muted(link_);
+            const MuteScope muted(link_); // unmuted however the step ends
             const bool forward = key == QLatin1String("next");
             if (planList.recordCount() == 0) {
                 app().dialogs.beep();
@@ -140,7 +127,7 @@ void realtime::barracomandi_ButtonClick(const QString &key)
             prog_num->clear();
             crea_records_realtime();
         } else if (key == QLatin1String("previous_prog") || key == QLatin1String("next_prog")) {
-            const MutedCommands muted(link_);
+            const MuteScope muted(link_); // unmuted however the step ends
             const bool forward = key == QLatin1String("next_prog");
             if (programs.recordCount() == 0) {
                 app().dialogs.beep();
@@ -288,7 +275,7 @@ bool realtime::acq_multi()
         if (!plans_)
             throw DbError(QStringLiteral("No plan database."));
         {
-            const MutedCommands muted(link_);
+            const MuteScope muted(link_); // unmuted however the step ends
             if (plan_run_done || programs.eof()) {
                 // The run is over: the next one starts from the first program.
                 rewind_plan_run();

@@ -6,12 +6,12 @@
 #include "instrument/commands.h"
 #include "instrument/measure_replies.h"
 #include "link/formats.h"
+#include "link/link_scopes.h"
 #include "link/modulo1.h"
 #include "realtime/measure_rules.h"
 #include "instrument/tuning_rules.h"
 #include "shell/app_context.h"
 
-#include <QGuiApplication>
 
 #include <exception>
 
@@ -59,11 +59,7 @@ void realtime::measure()
     // A pass holds the window for seconds at a time, in the instrument's settling waits as well
     // as in its exchanges: the hourglass stays up for all of it, so the window never looks ready
     // while it cannot answer.
-    struct BusyPointer
-    {
-        BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    } busy;
+    const BusyScope busy(link_);
 
     for (QLabel *label : {leva, cnalev, noisealev, dcplev, cndlev, noisedlev})
         label->setText(blank_level);
