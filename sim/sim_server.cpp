@@ -117,6 +117,7 @@ bool SimServer::start(const SimOptions &options, std::string *error, int tcpPort
     block_.clear();
     answered_ = 0;
     out_ = master_;
+    accepted_ = 0;
     path_ = name;
     stopping_ = false;
     thread_ = std::thread(&SimServer::serve, this);
@@ -216,6 +217,7 @@ void SimServer::acceptClient()
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     client_ = fd;
+    ++accepted_;
     pending_.clear();
     overlong_ = false;
 }

@@ -29,6 +29,8 @@ public:
     std::string devicePath() const { return path_; }
     // The TCP port listened on, -1 when none.
     int tcpPort() const { return tcpPort_; }
+    // Connections accepted on it since start().
+    int tcpConnections() const { return accepted_; }
     void stop();
 
     // Takes effect from the next received line; the log file stays the one given to start().
@@ -62,6 +64,7 @@ private:
     int client_ = -1; // the TCP connection being served
     int out_ = -1;    // where answers go: the line the command being answered came from
     int tcpPort_ = -1;
+    std::atomic<int> accepted_{0};
     std::string path_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
