@@ -2,9 +2,9 @@
 // against the simulated instrument listening on 127.0.0.1, as a serial-to-network server in raw
 // mode would, through the program's own port (the router and its network line).
 
+#include "fixtures/capturing_printer.h"
 #include "fixtures/jump_clock.h"
 #include "fixtures/queued_dialogs.h"
-#include "fixtures/capturing_printer.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/recording_port_host.h"
 #include "fixtures/sim_fixture.h"
@@ -456,7 +456,8 @@ void tst_link_tcp::reconnectFromTheStatusStrip()
     QVERIFY(f.frame.cmdreconnect->isHidden());
     QCOMPARE(f.ctx.language, 0);
     QVERIFY(f.frame.cmdinglese->isChecked());
-    QCOMPARE(f.frame.windowTitle(), kTitle + QStringLiteral(" ") + kFirmware + QStringLiteral(" ") + kFirmware);
+    QCOMPARE(f.frame.windowTitle(),
+             kTitle + QStringLiteral(" ") + kFirmware + QStringLiteral(" ") + kFirmware);
     QCOMPARE(f.sim.logLines(), (QStringList{"ATTEN?", "VER?", "FREQ?", "ATTEN?", "VER?"}));
     QCOMPARE(f.sim.server().tcpConnections(), 2);
 }

@@ -84,9 +84,9 @@ void tst_package::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("zt7remote"));
     QVERIFY(prefix_.isValid());
-    const Run install = run(QStringLiteral(ZT7_CMAKE),
-                            {QStringLiteral("--install"), QStringLiteral(ZT7_BUILD_DIR), QStringLiteral("--prefix"),
-                             prefix_.path()});
+    const Run install =
+        run(QStringLiteral(ZT7_CMAKE), {QStringLiteral("--install"), QStringLiteral(ZT7_BUILD_DIR),
+                                        QStringLiteral("--prefix"), prefix_.path()});
     QVERIFY2(install.exitCode == 0, install.out.constData());
 }
 
@@ -141,8 +141,9 @@ void tst_package::icon()
 
 void tst_package::manPage()
 {
-    const Run page = run(QStringLiteral("gzip"),
-                         {QStringLiteral("-dc"), prefix_.filePath(QStringLiteral("share/man/man1/zt7remote.1.gz"))});
+    const Run page =
+        run(QStringLiteral("gzip"),
+            {QStringLiteral("-dc"), prefix_.filePath(QStringLiteral("share/man/man1/zt7remote.1.gz"))});
     QCOMPARE(page.exitCode, 0);
     QVERIFY(page.out.startsWith(".TH ZT7REMOTE 1 "));
     QVERIFY(page.out.contains(".SH NAME\nzt7remote \\- "));
@@ -169,7 +170,8 @@ void tst_package::debianPackage()
     QVERIFY(config.contains("set(CPACK_PACKAGE_NAME \"zt7remote\")"));
     QVERIFY(config.contains("set(CPACK_DEBIAN_FILE_NAME \"DEB-DEFAULT\")"));
     QVERIFY(config.contains("set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS \"ON\")"));
-    QVERIFY(config.contains("set(CPACK_DEBIAN_PACKAGE_DEPENDS \"libqt6sql6-sqlite, qt6-qpa-plugins, libqt6charts6\")"));
+    QVERIFY(config.contains(
+        "set(CPACK_DEBIAN_PACKAGE_DEPENDS \"libqt6sql6-sqlite, qt6-qpa-plugins, libqt6charts6\")"));
     QVERIFY(config.contains("set(CPACK_PACKAGING_INSTALL_PREFIX \"/usr\")"));
 }
 
@@ -181,15 +183,19 @@ void tst_package::workFolder_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("folder"); // under the temporary folder; "." the start folder
     QTest::addColumn<QString>("error");
-    QTest::newRow("from a shell: the current folder") << QStringList{} << false << false << true << "." << "";
+    QTest::newRow("from a shell: the current folder") << QStringList{} << false << false << true << "."
+                                                      << "";
     QTest::newRow("from the menu: the data folder, made")
-        << QStringList{"--app-data-folder"} << false << false << true << "data/zt7remote" << "";
+        << QStringList{"--app-data-folder"} << false << false << true << "data/zt7remote"
+        << "";
     QTest::newRow("from the menu: the data folder, already there")
-        << QStringList{"--app-data-folder"} << true << false << true << "data/zt7remote" << "";
+        << QStringList{"--app-data-folder"} << true << false << true << "data/zt7remote"
+        << "";
     QTest::newRow("unknown option") << QStringList{"--data"} << false << false << false << "."
                                     << "unknown option: --data (the only option is --app-data-folder)";
     QTest::newRow("data folder cannot be made")
-        << QStringList{"--app-data-folder"} << false << true << false << "." << "cannot make or enter the data folder ";
+        << QStringList{"--app-data-folder"} << false << true << false << "."
+        << "cannot make or enter the data folder ";
 }
 
 void tst_package::workFolder()

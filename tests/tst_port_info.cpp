@@ -43,7 +43,8 @@ public:
 
 SerialAdapter ftdiAt(const QString &device)
 {
-    return {device, QStringLiteral("FT232R USB UART"), QStringLiteral("FTDI"), QStringLiteral("A10K3X7Q"), kFtdi};
+    return {device, QStringLiteral("FT232R USB UART"), QStringLiteral("FTDI"), QStringLiteral("A10K3X7Q"),
+            kFtdi};
 }
 
 SerialAdapter prolificAt(const QString &device)
@@ -172,12 +173,15 @@ void tst_port_info::targets_data()
     const int env = int(PortTarget::Source::Environment);
     const int adapter = int(PortTarget::Source::Adapter);
     const int standard = int(PortTarget::Source::Standard);
-    QTest::newRow("nothing assigned") << "" << "" << "/dev/ttyUSB0" << standard << "/dev/ttyS1" << false;
-    QTest::newRow("assigned, where it was") << "" << kFtdi << "/dev/ttyUSB0" << adapter << "/dev/ttyUSB0" << false;
+    QTest::newRow("nothing assigned") << ""
+                                      << ""
+                                      << "/dev/ttyUSB0" << standard << "/dev/ttyS1" << false;
+    QTest::newRow("assigned, where it was")
+        << "" << kFtdi << "/dev/ttyUSB0" << adapter << "/dev/ttyUSB0" << false;
     QTest::newRow("assigned, moved") << "" << kFtdi << "/dev/ttyUSB3" << adapter << "/dev/ttyUSB3" << false;
     QTest::newRow("assigned, unplugged") << "" << kFtdi << "" << adapter << "" << true;
-    QTest::newRow("the variable wins") << "tcp://10.0.0.7:4001" << kFtdi << "/dev/ttyUSB0" << env
-                                       << "tcp://10.0.0.7:4001" << false;
+    QTest::newRow("the variable wins")
+        << "tcp://10.0.0.7:4001" << kFtdi << "/dev/ttyUSB0" << env << "tcp://10.0.0.7:4001" << false;
 }
 
 void tst_port_info::targets()
@@ -213,7 +217,8 @@ void tst_port_info::movedAdapterIsFoundInTheNextRun()
         QCOMPARE(today.map.target(1).device, QStringLiteral("/dev/ttyUSB0"));
     }
     Run tomorrow(dir_->path());
-    tomorrow.info.present = {prolificAt(QStringLiteral("/dev/ttyUSB0")), ftdiAt(QStringLiteral("/dev/ttyUSB1"))};
+    tomorrow.info.present = {prolificAt(QStringLiteral("/dev/ttyUSB0")),
+                             ftdiAt(QStringLiteral("/dev/ttyUSB1"))};
     QCOMPARE(tomorrow.settings.value(QStringLiteral("ports/COM1")).toString(), kFtdi);
     QCOMPARE(tomorrow.map.assignment(1), kFtdi);
     QCOMPARE(tomorrow.map.target(1).device, QStringLiteral("/dev/ttyUSB1"));
@@ -228,7 +233,8 @@ void tst_port_info::movedAdapterIsFoundInTheNextRun()
 void tst_port_info::windowListsAndAssigns()
 {
     Rig rig(dir_->path());
-    rig.run.info.present = {prolificAt(QStringLiteral("/dev/ttyUSB0")), ftdiAt(QStringLiteral("/dev/ttyUSB1"))};
+    rig.run.info.present = {prolificAt(QStringLiteral("/dev/ttyUSB0")),
+                            ftdiAt(QStringLiteral("/dev/ttyUSB1"))};
     rig.window.cmdrefresh->click();
 
     QCOMPARE(rig.window.adapters_state->topLevelItemCount(), 2);
@@ -246,8 +252,8 @@ void tst_port_info::windowListsAndAssigns()
     QTest::mouseClick(rig.window.cmdassign, Qt::LeftButton);
 
     QCOMPARE(rig.run.settings.value(QStringLiteral("ports/COM3")).toString(), kFtdi);
-    QCOMPARE(rig.window.device_label->text(), QStringLiteral("Device: /dev/ttyUSB1 (adapter ") + kFtdi +
-                                                  QStringLiteral(")"));
+    QCOMPARE(rig.window.device_label->text(),
+             QStringLiteral("Device: /dev/ttyUSB1 (adapter ") + kFtdi + QStringLiteral(")"));
     QCOMPARE(rig.row(1).last(), QStringLiteral("3"));
     QVERIFY(rig.window.cmddefault->isEnabled());
     // Assigning is no port choice: nothing was probed.
@@ -275,23 +281,25 @@ void tst_port_info::unpluggedAdapterIsMissing()
 
     rig.link.port_connected = true;
     rig.choose(2);
-    QCOMPARE(rig.window.device_label->text(), QStringLiteral("Device: adapter ") + kFtdi + QStringLiteral(" missing"));
+    QCOMPARE(rig.window.device_label->text(),
+             QStringLiteral("Device: adapter ") + kFtdi + QStringLiteral(" missing"));
     QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 2 NOT Connected"));
     QCOMPARE(rig.view.captionColour, QColor(255, 0, 0));
     QVERIFY(!rig.link.port_connected);
     QVERIFY(!rig.port.isOpen());
     QCOMPARE(rig.host.caption, QStringLiteral("QEV ZT7_03 REMOTE CONTROL"));
     QCOMPARE(rig.host.told.size(), 1);
-    QCOMPARE(rig.host.told.first().second,
-             QStringLiteral("The adapter ") + kFtdi +
-                 QStringLiteral(" assigned to port 2 is not plugged in. Plug it in and choose the port again, "
-                                "or give the port another device in this window."));
+    QCOMPARE(
+        rig.host.told.first().second,
+        QStringLiteral("The adapter ") + kFtdi +
+            QStringLiteral(" assigned to port 2 is not plugged in. Plug it in and choose the port again, "
+                           "or give the port another device in this window."));
 
     // Plugged in again, under another number of the system: choosing the port finds it.
     rig.run.info.present << ftdiAt(QStringLiteral("/dev/ttyUSB4"));
     rig.choose(2);
-    QCOMPARE(rig.window.device_label->text(), QStringLiteral("Device: /dev/ttyUSB4 (adapter ") + kFtdi +
-                                                  QStringLiteral(")"));
+    QCOMPARE(rig.window.device_label->text(),
+             QStringLiteral("Device: /dev/ttyUSB4 (adapter ") + kFtdi + QStringLiteral(")"));
     QCOMPARE(rig.port.deviceName(), QStringLiteral("/dev/ttyUSB4"));
 }
 

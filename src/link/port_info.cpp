@@ -11,8 +11,8 @@ namespace zt7 {
 QHash<QString, QString> stable_names_in(const QString &folder)
 {
     QHash<QString, QString> names;
-    const QFileInfoList links = QDir(folder).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot,
-                                                           QDir::Name);
+    const QFileInfoList links =
+        QDir(folder).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &link : links) {
         if (!link.isSymLink())
             continue;

@@ -2,7 +2,6 @@
 
 #include "link/network_address.h"
 
-
 namespace zt7 {
 
 PortRouter::PortRouter(Resolver resolve) : resolve_(std::move(resolve)) {}

@@ -38,7 +38,8 @@ QString reason(const SerialPortService &port)
 
 } // namespace
 
-void probe_port(int n, Modulo1 &link, SerialPortService &port, LinkView &view, PortHost &host, const PortMap *map)
+void probe_port(int n, Modulo1 &link, SerialPortService &port, LinkView &view, PortHost &host,
+                const PortMap *map)
 {
     link.port_connected = false;
     if (port.isOpen())
@@ -51,7 +52,8 @@ void probe_port(int n, Modulo1 &link, SerialPortService &port, LinkView &view, P
     // six seconds.
     if (!port.open()) {
         const PortError error = port.lastError();
-        if (error == PortError::NotFound || error == PortError::Permission || error == PortError::Unreachable) {
+        if (error == PortError::NotFound || error == PortError::Permission ||
+            error == PortError::Unreachable) {
             refuse(n, link, view);
             if (error == PortError::Permission) {
                 const QString device = port.deviceName();
@@ -65,8 +67,9 @@ void probe_port(int n, Modulo1 &link, SerialPortService &port, LinkView &view, P
                         .arg(device, owner),
                     QStringLiteral("Error"));
             } else if (error == PortError::Unreachable) {
-                host.tellOperator(own_message("network_unreachable", kEnglish).arg(port.deviceName(), reason(port)),
-                                  QStringLiteral("Error"));
+                host.tellOperator(
+                    own_message("network_unreachable", kEnglish).arg(port.deviceName(), reason(port)),
+                    QStringLiteral("Error"));
             } else if (map && map->target(n).missing()) {
                 host.tellOperator(own_message("adapter_missing", kEnglish).arg(map->target(n).adapter).arg(n),
                                   QStringLiteral("Error"));

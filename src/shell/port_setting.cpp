@@ -36,13 +36,14 @@ port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &vie
 {
 }
 
-port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &view, PortHost &host, PortMap *ports,
-                           QWidget *parent)
+port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &view, PortHost &host,
+                           PortMap *ports, QWidget *parent)
     : Form(parent), porta(new QComboBox(this)), cmdexit(new QPushButton(QStringLiteral("&OK"), this)),
       Label2(new Label(QStringLiteral("COM:"), this)),
       Label1(new Label(QStringLiteral("Instrument setup: 38400 Baud Rate  8 Word  2 Stop  Parity Disabled"),
-                        this)),
-      device_label(new Label(QString(), this)), link_(link), port_(port), view_(view), host_(host), ports_(ports)
+                       this)),
+      device_label(new Label(QString(), this)), link_(link), port_(port), view_(view), host_(host),
+      ports_(ports)
 {
     setWindowTitle(QStringLiteral("RS232 Port Setting"));
     porta->setObjectName(QStringLiteral("porta"));
@@ -69,7 +70,8 @@ port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &vie
         adapters_state->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Description"),
                                          QStringLiteral("Manufacturer"), QStringLiteral("Serial number"),
                                          QStringLiteral("Stable name"), QStringLiteral("COM")});
-        const QString listTip = QStringLiteral("The serial devices present; choose one and assign it to the COM number");
+        const QString listTip =
+            QStringLiteral("The serial devices present; choose one and assign it to the COM number");
         adapters_state->setToolTip(listTip);
         adapters_state->setAccessibleName(QStringLiteral("Serial devices on this computer"));
         adapters_state->setAccessibleDescription(listTip);
@@ -138,8 +140,8 @@ void port_setting::showDeviceFor(int index)
     if (t.missing())
         device_label->setText(QStringLiteral("Device: adapter ") + t.adapter + QStringLiteral(" missing"));
     else if (t.source == PortTarget::Source::Adapter)
-        device_label->setText(QStringLiteral("Device: ") + t.device + QStringLiteral(" (adapter ") + t.adapter +
-                              QStringLiteral(")"));
+        device_label->setText(QStringLiteral("Device: ") + t.device + QStringLiteral(" (adapter ") +
+                              t.adapter + QStringLiteral(")"));
     else
         device_label->setText(QStringLiteral("Device: ") + t.device);
 }

@@ -22,7 +22,8 @@ WorkFolderChoice enter_work_folder(const QStringList &arguments)
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (folder.isEmpty() || !QDir().mkpath(folder) || !QDir::setCurrent(folder)) {
             choice.error = QStringLiteral("cannot make or enter the data folder %1")
-                               .arg(folder.isEmpty() ? QStringLiteral("(none known)") : QDir::toNativeSeparators(folder));
+                               .arg(folder.isEmpty() ? QStringLiteral("(none known)")
+                                                     : QDir::toNativeSeparators(folder));
             return choice;
         }
     }
