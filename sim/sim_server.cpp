@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -46,12 +50,13 @@ SimServer::~SimServer()
     stop();
 }
 
-bool SimServer::start(const SimOptions &options, std::string *error)
+bool SimServer::start(const SimOptions &options, std::string *error, int tcpPort)
 {
     const auto fail = [&](const std::string &text) {
         if (error)
             *error = text;
         closeLine();
+        closeListener();
         if (wake_ >= 0) {
             ::close(wake_);
             wake_ = -1;
@@ -90,6 +95,11 @@ bool SimServer::start(const SimOptions &options, std::string *error)
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0)
         return fail(errnoText("eventfd"));
+    if (tcpPort >= 0) {
+        std::string why;
+        if (!listen(tcpPort, &why))
+            return fail(why);
+    }
     if (!options.logPath.empty()) {
         log_.open(options.logPath, std::ios::out | std::ios::trunc);
         if (!log_)
@@ -106,6 +116,8 @@ bool SimServer::start(const SimOptions &options, std::string *error)
     overlong_ = false;
     block_.clear();
     answered_ = 0;
+    out_ = master_;
+    accepted_ = 0;
     path_ = name;
     stopping_ = false;
     thread_ = std::thread(&SimServer::serve, this);
@@ -121,6 +133,7 @@ void SimServer::stop()
         thread_.join();
     }
     closeLine();
+    closeListener();
     if (wake_ >= 0) {
         ::close(wake_);
         wake_ = -1;
@@ -149,6 +162,8 @@ InstrumentModel SimServer::model() const
 void SimServer::closeLine()
 {
     if (master_ >= 0) {
+        if (out_ == master_)
+            out_ = -1;
         ::close(master_);
         master_ = -1;
     }
@@ -158,42 +173,139 @@ void SimServer::closeLine()
     }
 }
 
+bool SimServer::listen(int port, std::string *error)
+{
+    if (port > 65535) {
+        *error = "no such TCP port: " + std::to_string(port);
+        return false;
+    }
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listen_ < 0) {
+        *error = errnoText("socket");
+        return false;
+    }
+    const int yes = 1;
+    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // Loopback only: the simulator is a test and demo instrument, not a service for the network.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listen_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(listen_, 4) != 0) {
+        *error = errnoText("listen on 127.0.0.1:" + std::to_string(port));
+        closeListener();
+        return false;
+    }
+    socklen_t length = sizeof address;
+    if (::getsockname(listen_, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        *error = errnoText("getsockname");
+        closeListener();
+        return false;
+    }
+    tcpPort_ = ntohs(address.sin_port);
+    return true;
+}
+
+void SimServer::acceptClient()
+{
+    const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    // A serial-to-network box serves one connection: the newcomer takes the line over.
+    closeClient();
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    client_ = fd;
+    ++accepted_;
+    pending_.clear();
+    overlong_ = false;
+}
+
+void SimServer::closeClient()
+{
+    if (client_ < 0)
+        return;
+    if (out_ == client_)
+        out_ = -1;
+    // FIN after what was written, so the echo already sent still reaches the program.
+    ::shutdown(client_, SHUT_WR);
+    ::close(client_);
+    client_ = -1;
+}
+
+void SimServer::closeListener()
+{
+    closeClient();
+    if (listen_ >= 0) {
+        ::close(listen_);
+        listen_ = -1;
+    }
+    tcpPort_ = -1;
+}
+
 void SimServer::serve()
 {
     char buffer[4096];
     while (!stopping_) {
-        if (master_ < 0) {
-            // Hung up: no line any more, wait for stop().
-            pollfd wake{wake_, POLLIN, 0};
-            ::poll(&wake, 1, -1);
-            continue;
+        pollfd fds[4] = {{wake_, POLLIN, 0}};
+        nfds_t count = 1;
+        int master = -1, listener = -1, client = -1;
+        if (master_ >= 0) {
+            master = static_cast<int>(count);
+            fds[count++] = {master_, POLLIN, 0};
         }
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, 500);
+        if (listen_ >= 0) {
+            listener = static_cast<int>(count);
+            fds[count++] = {listen_, POLLIN, 0};
+        }
+        if (client_ >= 0) {
+            client = static_cast<int>(count);
+            fds[count++] = {client_, POLLIN, 0};
+        }
+        // Hung up with no listener: nothing but stop() can come.
+        const int ready = ::poll(fds, count, count == 1 ? -1 : 500);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)
             continue;
-        if (fds[1].revents != 0)
+        if (fds[0].revents != 0)
             break;
-        if (fds[0].revents & POLLIN) {
-            const ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (client >= 0 && fds[client].revents != 0) {
+            const ssize_t got = ::read(client_, buffer, sizeof buffer);
             if (got > 0) {
+                out_ = client_;
                 takeBytes(buffer, static_cast<std::size_t>(got));
-                continue;
+            } else if (!(got < 0 && (errno == EAGAIN || errno == EINTR))) {
+                closeClient(); // the program went away
             }
-            if (got < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
+            continue;
         }
-        // Hang-up or error on the master (only when every slave descriptor is gone): keep
-        // waiting without spinning.
-        pause(50);
+        if (listener >= 0 && (fds[listener].revents & POLLIN)) {
+            acceptClient();
+            continue;
+        }
+        if (master >= 0 && fds[master].revents != 0) {
+            if (fds[master].revents & POLLIN) {
+                const ssize_t got = ::read(master_, buffer, sizeof buffer);
+                if (got > 0) {
+                    out_ = master_;
+                    takeBytes(buffer, static_cast<std::size_t>(got));
+                    continue;
+                }
+                if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
+            }
+            // Hang-up or error on the master (only when every slave descriptor is gone): keep
+            // waiting without spinning.
+            pause(50);
+        }
     }
 }
 
 void SimServer::takeBytes(const char *data, std::size_t size)
 {
-    for (std::size_t i = 0; i < size && master_ >= 0; ++i) {
+    for (std::size_t i = 0; i < size && out_ >= 0; ++i) {
         const char c = data[i];
         if (c == '\r') {
             const std::string line = std::move(pending_);
@@ -298,7 +410,7 @@ bool SimServer::send(const std::string &bytes, bool wire)
     timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     while (done < bytes.size()) {
-        if (stopping_ || master_ < 0)
+        if (stopping_ || out_ < 0)
             return false;
         std::size_t chunk = bytes.size() - done;
         if (wire) {
@@ -309,7 +421,8 @@ bool SimServer::send(const std::string &bytes, bool wire)
             }
             chunk = 1;
         }
-        const ssize_t written = ::write(master_, bytes.data() + done, chunk);
+        const ssize_t written = out_ == client_ ? ::send(out_, bytes.data() + done, chunk, MSG_NOSIGNAL)
+                                                : ::write(out_, bytes.data() + done, chunk);
         if (written > 0) {
             done += static_cast<std::size_t>(written);
         } else if (written < 0 && errno == EAGAIN) {
@@ -326,7 +439,7 @@ bool SimServer::waitWritable()
 {
     // The program's side holds back what it has not read (its port may be closed); wait for
     // room, but give way at once to stop().
-    pollfd fds[2] = {{master_, POLLOUT, 0}, {wake_, POLLIN, 0}};
+    pollfd fds[2] = {{out_, POLLOUT, 0}, {wake_, POLLIN, 0}};
     while (!stopping_) {
         const int ready = ::poll(fds, 2, 1000);
         if (ready < 0 && errno != EINTR)
@@ -352,6 +465,11 @@ bool SimServer::pause(int ms)
 
 void SimServer::hangUp()
 {
+    if (out_ >= 0 && out_ == client_) {
+        closeClient();
+        block_.clear();
+        return;
+    }
     // Closing the master flushes whatever the program has not read yet. Let the echo reach it
     // first: wait (bounded, for a program whose port is closed) until the line's input queue,
     // seen through our own slave descriptor, is empty.

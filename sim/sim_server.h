@@ -13,6 +13,9 @@
 // The instrument on a pseudo-terminal: the program opens devicePath() as its serial port. Lines
 // end at CR (LF is ignored); each is echoed and answered by the model. S-record blocks (a slot
 // header line up to the end record) are taken without echo and acknowledged once at the end.
+// It can also listen on a TCP port of 127.0.0.1, as a serial-to-network box in raw mode does:
+// one connection at a time (a new one replaces the old), answered on the line the command came
+// from, and a hang-up there closes the connection while the listener waits for the next.
 class SimServer
 {
 public:
@@ -21,8 +24,13 @@ public:
     SimServer(const SimServer &) = delete;
     SimServer &operator=(const SimServer &) = delete;
 
-    bool start(const SimOptions &options, std::string *error);
+    // tcpPort 0 listens on a free port of 127.0.0.1, a positive one on that port, -1 not at all.
+    bool start(const SimOptions &options, std::string *error, int tcpPort = -1);
     std::string devicePath() const { return path_; }
+    // The TCP port listened on, -1 when none.
+    int tcpPort() const { return tcpPort_; }
+    // Connections accepted on it since start().
+    int tcpConnections() const { return accepted_; }
     void stop();
 
     // Takes effect from the next received line; the log file stays the one given to start().
@@ -44,10 +52,19 @@ private:
     bool pause(int ms);
     void hangUp();
     void closeLine();
+    bool listen(int port, std::string *error);
+    void acceptClient();
+    void closeClient();
+    void closeListener();
 
     int master_ = -1;
     int slave_ = -1; // held open so the master sees no hang-up while the program's port is closed
     int wake_ = -1;  // eventfd that interrupts every wait when stop() is called
+    int listen_ = -1; // TCP listener on 127.0.0.1
+    int client_ = -1; // the TCP connection being served
+    int out_ = -1;    // where answers go: the line the command being answered came from
+    int tcpPort_ = -1;
+    std::atomic<int> accepted_{0};
     std::string path_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};

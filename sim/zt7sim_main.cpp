@@ -1,5 +1,6 @@
-// zt7sim: the ZT7 instrument on a pseudo-terminal. Prints the device to open as its first line,
-// then serves until SIGTERM or SIGINT (or, with --stdin-eof, until standard input ends).
+// zt7sim: the ZT7 instrument on a pseudo-terminal. Prints the device to open as its first line
+// (with --tcp, the address of its network line as the second), then serves until SIGTERM or
+// SIGINT (or, with --stdin-eof, until standard input ends).
 
 #include "sim_server.h"
 
@@ -29,6 +30,8 @@ void usage(std::FILE *out)
                "  --no-ok               echo commands, never send the rest of the answer\n"
                "  --old-model           firmware without the satellite locator\n"
                "  --logger-entries N    start with N entries in the data logger\n"
+               "  --tcp PORT            also listen on 127.0.0.1:PORT (0: a free port) as a raw\n"
+               "                        serial-to-network server; prints tcp://127.0.0.1:PORT\n"
                "  --stdin-eof           also end when standard input reaches end of file\n"
                "  --help                show this list\n",
                out);
@@ -51,6 +54,7 @@ int main(int argc, char **argv)
 {
     SimOptions options;
     bool stdinEof = false;
+    int tcpPort = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         int *number = nullptr;
@@ -81,6 +85,8 @@ int main(int argc, char **argv)
             number = &options.hangupAfter;
         } else if (arg == "--logger-entries") {
             number = &options.loggerEntries;
+        } else if (arg == "--tcp") {
+            number = &tcpPort;
         } else {
             std::fprintf(stderr, "zt7sim: unknown option or missing value: %s\n", arg.c_str());
             usage(stderr);
@@ -90,6 +96,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "zt7sim: %s needs a whole number\n", arg.c_str());
             return 2;
         }
+    }
+    if (tcpPort > 65535) {
+        std::fprintf(stderr, "zt7sim: --tcp needs a port from 0 to 65535\n");
+        return 2;
     }
 
     // Block the ending signals before the serving thread starts, so that only the signalfd
@@ -110,11 +120,13 @@ int main(int argc, char **argv)
 
     SimServer server;
     std::string error;
-    if (!server.start(options, &error)) {
+    if (!server.start(options, &error, tcpPort)) {
         std::fprintf(stderr, "zt7sim: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s\n", server.devicePath().c_str());
+    if (server.tcpPort() >= 0)
+        std::printf("tcp://127.0.0.1:%d\n", server.tcpPort());
     std::fflush(stdout);
 
     pollfd fds[2] = {{signals, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};

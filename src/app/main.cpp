@@ -8,16 +8,21 @@
 #include "link/qt_serial_port_service.h"
 #include "plans/program_set.h"
 #include "logger/download.h"
+#include "link/port_info.h"
+#include "link/port_map.h"
+#include "link/port_router.h"
 #include "realtime/realtime.h"
 #include "shell/app_context.h"
 #include "shell/qt_dialogs.h"
 #include "shell/qt_printer.h"
+#include "shell/work_folder.h"
 #include "shell/zt7mdi.h"
 #include "trend/tools.h"
 #include "trend/trend.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QSettings>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -56,7 +61,18 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zt7remote"));
 
-    zt7::QtSerialPortService seriale;
+    const zt7::WorkFolderChoice folder = zt7::enter_work_folder(QApplication::arguments().mid(1));
+    if (!folder.ok) {
+        std::fprintf(stderr, "zt7remote: %s\n", qPrintable(folder.error));
+        return 2;
+    }
+
+    // The adapters assigned to port numbers, kept by stable name in ~/.config/zt7remote/.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zt7remote"),
+                       QStringLiteral("zt7remote"));
+    zt7::QtPortInfoService portInfo;
+    zt7::PortMap ports(portInfo, settings);
+    zt7::PortRouter seriale([&ports](int n) { return ports.target(n); });
     zt7::SteadyClock clock;
     zt7::ZT7MDI frame;
     zt7::Modulo1 link(seriale, clock, frame);
@@ -66,9 +82,10 @@ int main(int argc, char *argv[])
 
     if (!frame.MDIForm_Load(ctx, seriale))
         return 1;
+    frame.setPortMap(&ports);
 
     frame.registerWindow(QStringLiteral("setport"), [&](QWidget *parent) {
-        return new zt7::port_setting(link, seriale, frame, frame, parent);
+        return new zt7::port_setting(link, seriale, frame, frame, &ports, parent);
     });
     frame.registerWindow(QStringLiteral("program"),
                          [&](QWidget *parent) { return new zt7::program_set(ctx, parent); });

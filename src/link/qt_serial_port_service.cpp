@@ -35,6 +35,7 @@ QtSerialPortService::~QtSerialPortService()
 void QtSerialPortService::setPortNumber(int n)
 {
     number_ = n;
+    device_.clear();
 }
 
 void QtSerialPortService::setSettings(const QString &settings)
@@ -81,7 +82,7 @@ bool QtSerialPortService::open()
 {
     if (port_.isOpen())
         return true;
-    const QString device = deviceForPort(number_);
+    const QString device = deviceName();
     if (!settings_) {
         error_ = PortError::Other;
         errorText_ = device + QStringLiteral(": the line settings \"") + settingsText_ +

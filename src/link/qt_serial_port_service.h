@@ -15,8 +15,12 @@ public:
     QtSerialPortService();
     ~QtSerialPortService() override;
 
+    // A new number opens its own device again (see setDevice).
     void setPortNumber(int n) override;
     int portNumber() const override { return number_; }
+    // Opens this device for the current number instead of deviceForPort(number): the adapter
+    // the operator assigned to it.
+    void setDevice(const QString &device) { device_ = device; }
     // Settings that do not read (see parse_line_settings) make open() fail until good ones come.
     void setSettings(const QString &settings) override;
 
@@ -28,7 +32,7 @@ public:
     QByteArray readAll() override;
     bool waitForData(int timeoutMs) override;
 
-    QString deviceName() const override { return deviceForPort(number_); }
+    QString deviceName() const override { return device_.isEmpty() ? deviceForPort(number_) : device_; }
     PortError lastError() const override { return error_; }
     QString lastErrorText() const override { return errorText_; }
 
@@ -37,6 +41,7 @@ private:
 
     QSerialPort port_;
     int number_ = 1;
+    QString device_;
     // Empty when the last settings given did not read: then the port refuses to open rather
     // than run the line in a framing nobody asked for.
     std::optional<LineSettings> settings_ = LineSettings{};

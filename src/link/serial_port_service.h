@@ -8,8 +8,9 @@
 
 namespace zt7 {
 
-// Why the last open() failed, so the port window can tell the operator what to do.
-enum class PortError { None, NotFound, Permission, Busy, Other };
+// Why the last open() failed, so the port window can tell the operator what to do. Unreachable:
+// a network line whose server refused the connection, or did not answer in time.
+enum class PortError { None, NotFound, Permission, Busy, Unreachable, Other };
 
 class SerialPortService
 {

@@ -157,6 +157,21 @@ constexpr OwnMessage table[] = {
     {"csv_separator_prompt", "Field separator, \",\" or \";\":", "Separatore dei campi, \",\" o \";\":"},
     {"csv_bad_separator", "The separator must be \",\" or \";\".", "Il separatore deve essere \",\" o \";\"."},
     {"csv_not_written", "The page could not be written to %1.", "Impossibile scrivere la pagina in %1."},
+    // The port window and the status strip: adapters kept by name, network lines, Reconnect.
+    // %1 the adapter's stable name, %2 the port number.
+    {"adapter_missing",
+     "The adapter %1 assigned to port %2 is not plugged in. Plug it in and choose the port again, "
+     "or give the port another device in this window.",
+     "L'adattatore %1 assegnato alla porta %2 non e' collegato. Collegarlo e scegliere di nuovo la "
+     "porta, oppure assegnare alla porta un altro dispositivo in questa finestra."},
+    // %1 the address (tcp://HOST:PORT), %2 why, as the network layer says it.
+    {"network_unreachable",
+     "The network line %1 cannot be reached (%2). Check that the serial-to-network server is on "
+     "and that its address and port are right.",
+     "La linea di rete %1 non e' raggiungibile (%2). Controllare che il server seriale-rete sia "
+     "acceso e che indirizzo e porta siano giusti."},
+    // The status strip's button after a lost link.
+    {"reconnect", "Reconnect", "Riconnetti"},
 };
 
 } // namespace

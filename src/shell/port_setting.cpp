@@ -1,38 +1,49 @@
 #include "shell/port_setting.h"
 
-#include "instrument/commands.h"
-#include "instrument/firmware_rules.h"
-#include "link/formats.h"
-#include "link/link_view.h"
-#include "link/modulo1.h"
-#include "link/port_caption.h"
-#include "shell/controls.h"
-#include "shell/port_host.h"
+#include "link/port_map.h"
 #include "link/serial_port_service.h"
+#include "shell/controls.h"
+#include "shell/port_probe.h"
 
-#include <QColor>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
+
+#include <map>
 
 namespace zt7 {
 
 namespace {
 
-const QColor kGreen(0, 255, 0);
-const QColor kRed(255, 0, 0);
+QPushButton *button(const QString &caption, const QString &name, const QString &tip, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAccessibleName(QString(caption).remove(u'&'));
+    b->setAccessibleDescription(tip);
+    return b;
+}
 
 } // namespace
 
 port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &view, PortHost &host,
                            QWidget *parent)
+    : port_setting(link, port, view, host, nullptr, parent)
+{
+}
+
+port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &view, PortHost &host,
+                           PortMap *ports, QWidget *parent)
     : Form(parent), porta(new QComboBox(this)), cmdexit(new QPushButton(QStringLiteral("&OK"), this)),
       Label2(new Label(QStringLiteral("COM:"), this)),
       Label1(new Label(QStringLiteral("Instrument setup: 38400 Baud Rate  8 Word  2 Stop  Parity Disabled"),
-                        this)),
-      device_label(new Label(QString(), this)), link_(link), port_(port), view_(view), host_(host)
+                       this)),
+      device_label(new Label(QString(), this)), link_(link), port_(port), view_(view), host_(host),
+      ports_(ports)
 {
     setWindowTitle(QStringLiteral("RS232 Port Setting"));
     porta->setObjectName(QStringLiteral("porta"));
@@ -41,6 +52,7 @@ port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &vie
     Label2->setObjectName(QStringLiteral("Label2"));
     device_label->setObjectName(QStringLiteral("device_label"));
     Label2->setBuddy(porta);
+    porta->setAccessibleName(QStringLiteral("COM:"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0, 1, 3);
@@ -49,11 +61,55 @@ port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &vie
     grid->addWidget(cmdexit, 1, 2);
     grid->addWidget(device_label, 2, 0, 1, 3);
 
+    if (ports_) {
+        Label3 = new Label(QStringLiteral("Serial &devices on this computer:"), this);
+        Label3->setObjectName(QStringLiteral("Label3"));
+        adapters_state = new QTreeWidget(this);
+        adapters_state->setObjectName(QStringLiteral("adapters_state"));
+        adapters_state->setRootIsDecorated(false);
+        adapters_state->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Description"),
+                                         QStringLiteral("Manufacturer"), QStringLiteral("Serial number"),
+                                         QStringLiteral("Stable name"), QStringLiteral("COM")});
+        const QString listTip =
+            QStringLiteral("The serial devices present; choose one and assign it to the COM number");
+        adapters_state->setToolTip(listTip);
+        adapters_state->setAccessibleName(QStringLiteral("Serial devices on this computer"));
+        adapters_state->setAccessibleDescription(listTip);
+        Label3->setBuddy(adapters_state);
+        cmdassign = button(QStringLiteral("&Assign to COM"), QStringLiteral("cmdassign"),
+                           QStringLiteral("The COM number shown opens the chosen device from now on, "
+                                          "found by its stable name wherever it is plugged in"),
+                           this);
+        cmddefault = button(QStringLiteral("&Standard device"), QStringLiteral("cmddefault"),
+                            QStringLiteral("The COM number shown opens its standard device again"), this);
+        cmdrefresh = button(QStringLiteral("&Refresh"), QStringLiteral("cmdrefresh"),
+                            QStringLiteral("List the serial devices present again"), this);
+        grid->addWidget(Label3, 3, 0, 1, 3);
+        grid->addWidget(adapters_state, 4, 0, 1, 3);
+        auto *row = new QHBoxLayout;
+        row->addWidget(cmdassign);
+        row->addWidget(cmddefault);
+        row->addStretch(1);
+        row->addWidget(cmdrefresh);
+        grid->addLayout(row, 5, 0, 1, 3);
+
+        connect(cmdassign, &QPushButton::clicked, this, &port_setting::cmdassign_Click);
+        connect(cmddefault, &QPushButton::clicked, this, &port_setting::cmddefault_Click);
+        connect(cmdrefresh, &QPushButton::clicked, this, &port_setting::cmdrefresh_Click);
+        connect(adapters_state, &QTreeWidget::itemSelectionChanged, this, &port_setting::updateButtons);
+        setTabOrder(porta, cmdexit);
+        setTabOrder(cmdexit, adapters_state);
+        setTabOrder(adapters_state, cmdassign);
+        setTabOrder(cmdassign, cmddefault);
+        setTabOrder(cmddefault, cmdrefresh);
+    }
+
     // activated comes with every choice, also of the item already chosen, so picking the
     // same port again probes again; a change made from code does not probe.
     connect(porta, &QComboBox::activated, this, &port_setting::porta_Click);
     connect(porta, &QComboBox::highlighted, this, &port_setting::showDeviceFor);
     connect(porta, &QComboBox::currentIndexChanged, this, &port_setting::showDeviceFor);
+    connect(porta, &QComboBox::currentIndexChanged, this, &port_setting::updateButtons);
     connect(cmdexit, &QPushButton::clicked, this, &port_setting::cmdexit_Click);
 }
 
@@ -65,14 +121,105 @@ void port_setting::Form_Load()
     // No port is chosen until the operator picks one.
     porta->setCurrentIndex(-1);
     device_label->clear();
+    fillAdapters();
+    updateButtons();
 }
 
 void port_setting::showDeviceFor(int index)
 {
-    if (index < 0)
+    if (index < 0) {
         device_label->clear();
+        return;
+    }
+    const int n = index + 1;
+    if (!ports_) {
+        device_label->setText(QStringLiteral("Device: ") + deviceForPort(n));
+        return;
+    }
+    const PortTarget t = ports_->target(n);
+    if (t.missing())
+        device_label->setText(QStringLiteral("Device: adapter ") + t.adapter + QStringLiteral(" missing"));
+    else if (t.source == PortTarget::Source::Adapter)
+        device_label->setText(QStringLiteral("Device: ") + t.device + QStringLiteral(" (adapter ") +
+                              t.adapter + QStringLiteral(")"));
     else
-        device_label->setText(QStringLiteral("Device: ") + deviceForPort(index + 1));
+        device_label->setText(QStringLiteral("Device: ") + t.device);
+}
+
+void port_setting::fillAdapters()
+{
+    if (!ports_)
+        return;
+    // The numbers each stable name is assigned to.
+    std::map<QString, QStringList> assigned;
+    for (int n = 1; n <= 10; ++n) {
+        const QString name = ports_->assignment(n);
+        if (!name.isEmpty())
+            assigned[name] << QString::number(n);
+    }
+    adapters_state->clear();
+    const QList<SerialAdapter> present = ports_->adapters();
+    for (const SerialAdapter &a : present) {
+        auto *item = new QTreeWidgetItem(adapters_state);
+        item->setText(Device, a.device);
+        item->setText(Description, a.description);
+        item->setText(Manufacturer, a.manufacturer);
+        item->setText(SerialNumber, a.serialNumber);
+        item->setText(StableName, a.stableName);
+        const auto it = assigned.find(a.stableName);
+        if (it != assigned.end()) {
+            item->setText(Ports, it->second.join(QStringLiteral(", ")));
+            assigned.erase(it);
+        }
+    }
+    // What is left was assigned but is not plugged in.
+    for (const auto &[name, numbers] : assigned) {
+        auto *item = new QTreeWidgetItem(adapters_state);
+        item->setText(Device, QStringLiteral("missing"));
+        item->setText(StableName, name);
+        item->setText(Ports, numbers.join(QStringLiteral(", ")));
+    }
+    for (int c = 0; c < adapters_state->columnCount(); ++c)
+        adapters_state->resizeColumnToContents(c);
+}
+
+void port_setting::updateButtons()
+{
+    if (!ports_)
+        return;
+    const bool number = porta->currentIndex() >= 0;
+    const QTreeWidgetItem *item = adapters_state->currentItem();
+    const bool present = item && item->isSelected() && item->text(Device) != QLatin1String("missing");
+    cmdassign->setEnabled(number && present);
+    cmddefault->setEnabled(number && !ports_->assignment(porta->currentIndex() + 1).isEmpty());
+}
+
+void port_setting::cmdassign_Click()
+{
+    const QTreeWidgetItem *item = adapters_state ? adapters_state->currentItem() : nullptr;
+    if (!ports_ || porta->currentIndex() < 0 || !item || item->text(Device) == QLatin1String("missing"))
+        return;
+    ports_->assign(porta->currentIndex() + 1, item->text(StableName));
+    fillAdapters();
+    showDeviceFor(porta->currentIndex());
+    updateButtons();
+}
+
+void port_setting::cmddefault_Click()
+{
+    if (!ports_ || porta->currentIndex() < 0)
+        return;
+    ports_->assign(porta->currentIndex() + 1, QString());
+    fillAdapters();
+    showDeviceFor(porta->currentIndex());
+    updateButtons();
+}
+
+void port_setting::cmdrefresh_Click()
+{
+    fillAdapters();
+    showDeviceFor(porta->currentIndex());
+    updateButtons();
 }
 
 void port_setting::cmdexit_Click()
@@ -82,64 +229,9 @@ void port_setting::cmdexit_Click()
 
 void port_setting::porta_Click()
 {
-    link_.port_connected = false;
-    if (port_.isOpen())
-        port_.close();
-
     const int n = porta->currentIndex() + 1;
-    port_.setPortNumber(n);
     showDeviceFor(n - 1);
-
-    // A number that names no device, or one this user may not open, cannot reach an
-    // instrument: say so now rather than after three probes and their six seconds.
-    if (!port_.open()) {
-        const PortError error = port_.lastError();
-        if (error == PortError::NotFound || error == PortError::Permission) {
-            refuseUnopenedDevice(n);
-            if (error == PortError::Permission) {
-                const QString device = port_.deviceName();
-                const QString group = QFileInfo(device).group();
-                const QString owner = group.isEmpty() ? QStringLiteral("dialout") : group;
-                host_.tellOperator(
-                    QStringLiteral("Access to %1 was refused.\n"
-                                   "The device belongs to the group \"%2\": add your user to it, "
-                                   "for example with\n    sudo usermod -aG %2 $USER\n"
-                                   "then log out and in again.")
-                        .arg(device, owner),
-                    QStringLiteral("Error"));
-            }
-            return;
-        }
-    }
-    port_.close();
-
-    link_.port_connected = true;
-    host_.setLanguage(0);
-
-    link_.cmd_text = cmd::atten_query();
-    link_.send_command();
-    if (!link_.reply_text.isEmpty()) {
-        link_.port_connected = true;
-        view_.setPortState(port_caption(n, true), kGreen);
-    } else {
-        if (port_.isOpen())
-            port_.close();
-        view_.setPortState(port_caption(n, false), kRed);
-    }
-
-    link_.cmd_text = cmd::ver_query();
-    link_.send_command();
-    host_.setFrameCaption(host_.frameCaption() + QStringLiteral(" ") + link_.reply_text);
-    view_.setProgressValue(0);
-
-    if (const std::optional<bool> enable = locator_button_state(link_.reply_text))
-        host_.setLocatorButtonEnabled(*enable);
-}
-
-void port_setting::refuseUnopenedDevice(int n)
-{
-    link_.port_connected = false;
-    view_.setPortState(port_caption(n, false), kRed);
+    probe_port(n, link_, port_, view_, host_, ports_);
 }
 
 } // namespace zt7

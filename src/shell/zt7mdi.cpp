@@ -9,6 +9,7 @@
 #include "shell/own_messages.h"
 #include "shell/printer.h"
 #include "shell/qt_printer.h"
+#include "shell/port_probe.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -193,6 +195,14 @@ void ZT7MDI::buildStatusStrip()
     port_state->setPalette(p);
     row->addWidget(port_state, 1);
 
+    cmdreconnect = new QToolButton(Picture1);
+    cmdreconnect->setObjectName(QStringLiteral("cmdreconnect"));
+    cmdreconnect->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    cmdreconnect->hide(); // until a chosen port's link is lost
+    connect(cmdreconnect, &QToolButton::clicked, this, &ZT7MDI::cmdreconnect_Click);
+    row->addWidget(cmdreconnect);
+    showReconnectText();
+
     pbar1 = new QProgressBar(Picture1);
     pbar1->setObjectName(QStringLiteral("pbar1"));
     pbar1->setRange(0, 100);
@@ -221,6 +231,7 @@ void ZT7MDI::fitToScreen()
 bool ZT7MDI::MDIForm_Load(AppContext &ctx, SerialPortService &seriale)
 {
     ctx_ = &ctx;
+    seriale_ = &seriale;
 
     QString path = QDir::currentPath();
     if (!path.endsWith(QLatin1Char('/')))
@@ -404,6 +415,7 @@ void ZT7MDI::cmdinglese_Click()
         ctx_->language = 0;
     cmdinglese->setChecked(true);
     cmditaliano->setChecked(false);
+    showReconnectText();
 }
 
 void ZT7MDI::cmditaliano_Click()
@@ -412,6 +424,22 @@ void ZT7MDI::cmditaliano_Click()
         ctx_->language = 4;
     cmditaliano->setChecked(true);
     cmdinglese->setChecked(false);
+    showReconnectText();
+}
+
+void ZT7MDI::showReconnectText()
+{
+    const QString text = own_message("reconnect", ctx_ ? ctx_->language : 4);
+    cmdreconnect->setText(text);
+    cmdreconnect->setToolTip(text);
+    cmdreconnect->setAccessibleName(text);
+}
+
+void ZT7MDI::cmdreconnect_Click()
+{
+    if (!ctx_ || !seriale_)
+        return;
+    probe_port(seriale_->portNumber(), ctx_->link, *seriale_, *this, *this, portMap_);
 }
 
 void ZT7MDI::cmdexit_Click()
@@ -463,6 +491,8 @@ void ZT7MDI::setPortState(const QString &caption, const QColor &colour)
     QPalette p = port_state->palette();
     p.setColor(QPalette::WindowText, colour);
     port_state->setPalette(p);
+    // A red caption names the port that was chosen: offer to try it again.
+    cmdreconnect->setVisible(colour == red && !caption.isEmpty());
     if (port_state->isVisible())
         port_state->repaint();
 }
@@ -507,6 +537,7 @@ void ZT7MDI::setLanguage(int language)
         ctx_->language = language;
     cmditaliano->setChecked(language == 4);
     cmdinglese->setChecked(language != 4);
+    showReconnectText();
 }
 
 void ZT7MDI::tellOperator(const QString &text, const QString &title)

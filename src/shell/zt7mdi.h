@@ -21,12 +21,14 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
+class QToolButton;
 
 namespace zt7 {
 
 struct AppContext;
 class Form;
 class KeyedToolBar;
+class PortMap;
 class SerialPortService;
 class PrintableWindow;
 
@@ -57,6 +59,11 @@ public:
     void cmdinglese_Click();
     void cmditaliano_Click();
     void cmdexit_Click();
+    // The status strip's "Reconnect" after a lost link: probes the last chosen port again,
+    // exactly as choosing it in the port window would.
+    void cmdreconnect_Click();
+    // Lets Reconnect name a missing adapter the way the port window does.
+    void setPortMap(const PortMap *ports) { portMap_ = ports; }
 
     // The Tools menu (English only): the trend window, the report, the CSV export and the print
     // preview. The program wires the report and the export to their actions; the trend is the
@@ -101,6 +108,8 @@ public:
     QWidget *Picture1 = nullptr;
     QLabel *port_state = nullptr;
     QProgressBar *pbar1 = nullptr;
+    // Shown while the label is red after a port was chosen.
+    QToolButton *cmdreconnect = nullptr;
     QMenu *cmdmenu = nullptr;
     QMenu *cmdlanguage = nullptr;
     QAction *cmdinglese = nullptr;
@@ -132,7 +141,11 @@ private:
     void bringToFront(QMdiSubWindow *frame);
     void onSubWindowActivated(QMdiSubWindow *frame);
 
+    void showReconnectText();
+
     AppContext *ctx_ = nullptr;
+    SerialPortService *seriale_ = nullptr;
+    const PortMap *portMap_ = nullptr;
     std::unique_ptr<Database> db_;
     std::map<QString, FormFactory> factories_;
     std::map<QString, Child> children_;

@@ -1,0 +1,26 @@
+#pragma once
+// The folder the program works in: the database and its working files live there. Started
+// from a shell it is the current folder, as always. The desktop menu entry passes
+// --app-data-folder: a program started from a menu has the home folder as its current folder,
+// where its database would sit among the user's own files, so it works in a folder of its own
+// (QStandardPaths::AppDataLocation, e.g. ~/.local/share/zt7remote), made when missing.
+
+#include <QString>
+#include <QStringList>
+
+namespace zt7 {
+
+inline constexpr const char *kAppDataFolderOption = "--app-data-folder";
+
+struct WorkFolderChoice
+{
+    bool ok = false;
+    QString folder; // the folder now current
+    QString error;  // why not, when !ok: an unknown option, or a folder that cannot be made
+};
+
+// arguments: the command line without the program name, after Qt took its own options.
+// Changes the current folder when the option is given.
+WorkFolderChoice enter_work_folder(const QStringList &arguments);
+
+} // namespace zt7
