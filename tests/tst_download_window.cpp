@@ -100,7 +100,11 @@ void tst_download_window::opening()
     QCOMPARE(w.tmpfile->maxChars(), 16);
     QCOMPARE(w.nome_file->text(), QString());
     QVERIFY(w.dwl_txt->isReadOnly());
-    QVERIFY(w.dwl_txt->font().fixedPitch() || QFontInfo(w.dwl_txt->font()).fixedPitch());
+    // Fixed pitch as drawn: the listing's columns line up only when every character is as wide as
+    // any other (some monospace fonts do not say so of themselves, so it is measured).
+    const QFontMetrics pitch(w.dwl_txt->font());
+    QCOMPARE(pitch.horizontalAdvance(QStringLiteral("iiiii")), pitch.horizontalAdvance(QStringLiteral("WWWWW")));
+    QCOMPARE(pitch.horizontalAdvance(QStringLiteral("11111")), pitch.horizontalAdvance(QStringLiteral("MMMMM")));
     QCOMPARE(w.Toolbar1->count(), 12);
     QCOMPARE(w.Toolbar1->key(12), QStringLiteral("stampa"));
     QCOMPARE(w.Toolbar1->key(6), QStringLiteral("dwl"));

@@ -216,6 +216,12 @@ void TstWindowKit::builderPlacesControl()
     QWidget container;
     QWidget *w = build(&container, caption, at);
     QCOMPARE(w->parentWidget(), &container);
+    // A caption the drawn width cannot hold in this font widens its control to the right, by
+    // just what the font needs; everything else stays as drawn.
+    const bool cut = !caption.isEmpty() && w->sizeHint().width() > pixels.width() &&
+                     (qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w));
+    if (cut)
+        pixels.setWidth(w->sizeHint().width());
     QCOMPARE(w->geometry(), pixels);
     QCOMPARE(w->accessibleName(), accessibleName);
 

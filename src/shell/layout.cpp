@@ -15,6 +15,19 @@ template <typename W> W *place(W *w, const QString &caption, const Twips &at)
     return w;
 }
 
+// A fixed caption is never cut: the drawings were made for a narrower system font than most
+// desktops have, so where the caption needs more room than its drawing gives, the control grows
+// to the right by just what the font needs (its place and height stay as drawn).
+template <typename W> W *fitCaption(W *w, const QString &caption)
+{
+    if (caption.isEmpty())
+        return w;
+    const int needed = w->sizeHint().width();
+    if (needed > w->width())
+        w->resize(needed, w->height());
+    return w;
+}
+
 } // namespace
 
 QRect toPixels(const Twips &r)
@@ -43,7 +56,7 @@ QLabel *makeLabel(QWidget *in, const QString &caption, const Twips &at)
     // Set before the text: a label decides how to read its text when the text arrives.
     l->setTextFormat(Qt::PlainText);
     l->setText(caption);
-    return place(l, caption, at);
+    return fitCaption(place(l, caption, at), caption);
 }
 
 TextBox *makeTextBox(QWidget *in, const QString &text, int maxChars, const Twips &at)
@@ -87,12 +100,12 @@ CheckBox *makeCheckBox(QWidget *in, const QString &caption, const Twips &at, Box
     auto *c = new CheckBox(caption, in);
     if (box == BoxSide::Right)
         c->setLayoutDirection(Qt::RightToLeft);
-    return place(c, caption, at);
+    return fitCaption(place(c, caption, at), caption);
 }
 
 OptionButton *makeOptionButton(QWidget *in, const QString &caption, const Twips &at)
 {
-    return place(new OptionButton(caption, in), caption, at);
+    return fitCaption(place(new OptionButton(caption, in), caption, at), caption);
 }
 
 QPushButton *makeButton(QWidget *in, const QString &caption, const Twips &at)
