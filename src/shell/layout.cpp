@@ -23,8 +23,11 @@ template <typename W> W *fitCaption(W *w, const QString &caption)
     if (caption.isEmpty())
         return w;
     const int needed = w->sizeHint().width();
-    if (needed > w->width())
+    if (needed > w->width()) {
         w->resize(needed, w->height());
+        // Grown over a neighbour's edge, it stays in front, so its box can still be clicked.
+        w->raise();
+    }
     return w;
 }
 
