@@ -222,6 +222,15 @@ void realtime::build_positioner_panel()
     startwest_s = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {1830, 2655, 495, 315});
     startwest_t = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {2430, 2655, 495, 315});
 
+    // A screen reader reads each box by what stands beside it: the S and T labels over the
+    // start boxes, the button caption beside the store and recall boxes.
+    Label1->setBuddy(starteast_s);
+    Label2->setBuddy(starteast_t);
+    Label3->setBuddy(startwest_s);
+    Label4->setBuddy(startwest_t);
+    storesat->setAccessibleName(accessibleCaption(dsqmtr[6]->text()).trimmed());
+    recallsat->setAccessibleName(accessibleCaption(dsqmtr[7]->text()).trimmed());
+
     // The panel packs twelve captions into a frame drawn for a small system font: a smaller
     // font and narrow button margins keep them whole.
     QFont small = font();

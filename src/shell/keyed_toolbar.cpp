@@ -13,22 +13,31 @@ KeyedToolBar::KeyedToolBar(QWidget *parent) : QToolBar(parent)
 
 QAction *KeyedToolBar::addButton(const QString &key, const QString &tooltip, const QIcon &icon)
 {
+    if (key.isEmpty()) {
+        // A spacing button: present and counted, but it shows and does nothing. It is a plain
+        // gap of a button's size, so that a screen reader finds no nameless button there.
+        auto *gap = new QWidget(this);
+        gap->setFixedSize(iconSize() + QSize(6, 6));
+        QAction *a = addWidget(gap);
+        a->setEnabled(false);
+        buttons_.push_back({key, a, false});
+        return a;
+    }
     QAction *a = addAction(icon, key);
     a->setToolTip(tooltip);
     a->setObjectName(key);
     // The button is named by the tooltip it is built with, not by its key: that name stays when
     // the tooltip later changes language or tells a state.
-    if (QWidget *w = widgetForAction(a); w && !tooltip.isEmpty())
-        w->setAccessibleName(tooltip);
+    if (QWidget *w = widgetForAction(a)) {
+        if (!tooltip.isEmpty())
+            w->setAccessibleName(tooltip);
+        // A toolbar leaves its buttons to the mouse; the windows' commands live here, so Tab
+        // must reach them too (Space presses the button that has the focus).
+        w->setFocusPolicy(Qt::TabFocus);
+    }
     const int index = int(buttons_.size()) + 1;
     buttons_.push_back({key, a, false});
-    if (key.isEmpty()) {
-        // A spacing button: present and counted, but it shows and does nothing.
-        a->setText(QString());
-        a->setEnabled(false);
-    } else {
-        connect(a, &QAction::triggered, this, [this, key, index] { emit buttonClick(key, index); });
-    }
+    connect(a, &QAction::triggered, this, [this, key, index] { emit buttonClick(key, index); });
     return a;
 }
 

@@ -2,6 +2,10 @@
 
 #include "shell/twips.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+
 namespace zt7 {
 
 namespace {
@@ -29,6 +33,43 @@ template <typename W> W *fitCaption(W *w, const QString &caption)
         w->raise();
     }
     return w;
+}
+
+// A drop-down list as a screen reader sees it. Qt's own reading of a combo box on Linux gives
+// the chosen entry as its name (a label is meant to name it through a relation, which our
+// tooltip-named lists do not have), so every list would be read as "OFF" or "NONE". Here the
+// name is the list's accessible name (its tooltip, or the label that is its buddy) and the
+// chosen entry is its value; the drop-down stays its child.
+class AccessibleComboList : public QAccessibleWidget
+{
+public:
+    explicit AccessibleComboList(ComboList *c) : QAccessibleWidget(c, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(combo()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == combo()->view() ? 0 : -1;
+    }
+
+private:
+    ComboList *combo() const { return static_cast<ComboList *>(widget()); }
+};
+
+QAccessibleInterface *comboListAccessible(const QString &, QObject *object)
+{
+    if (auto *c = qobject_cast<ComboList *>(object))
+        return new AccessibleComboList(c);
+    return nullptr;
 }
 
 } // namespace
@@ -72,6 +113,11 @@ TextBox *makeTextBox(QWidget *in, const QString &text, int maxChars, const Twips
 
 ComboList *makeComboList(QWidget *in, const QStringList &items, const Twips &at)
 {
+    static const bool named = [] {
+        QAccessible::installFactory(comboListAccessible);
+        return true;
+    }();
+    Q_UNUSED(named);
     auto *c = new ComboList(in);
     c->addItems(items);
     c->setCurrentIndex(-1);
