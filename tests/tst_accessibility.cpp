@@ -9,6 +9,8 @@
 #include "asl/asl.h"
 #include "config/config_set.h"
 #include "fixtures/realtime_fixture.h"
+#include "link/port_info.h"
+#include "link/port_map.h"
 #include "logger/download.h"
 #include "plans/program_set.h"
 #include "realtime/realtime.h"
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -327,6 +330,10 @@ private:
     Form *open(const QString &key);
 
     std::unique_ptr<RealtimeFixture> f;
+    // The port window as the program builds it: with the list of the serial devices present.
+    QtPortInfoService portInfo;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<PortMap> ports;
     std::unique_ptr<ZT7MDI> frame;
 };
 
@@ -340,6 +347,8 @@ void TstAccessibility::cleanup()
     if (frame)
         frame->unloadAll();
     frame.reset();
+    ports.reset();
+    settings.reset();
     f.reset();
 }
 
@@ -352,8 +361,10 @@ Form *TstAccessibility::open(const QString &key)
     }
     frame = std::make_unique<ZT7MDI>();
     AppContext &app = f->app;
+    settings = std::make_unique<QSettings>(f->dir.filePath(QStringLiteral("zt7remote.ini")), QSettings::IniFormat);
+    ports = std::make_unique<PortMap>(portInfo, *settings);
     frame->registerWindow(QStringLiteral("setport"), [this](QWidget *parent) {
-        return new port_setting(f->link, f->port, *frame, *frame, parent);
+        return new port_setting(f->link, f->port, *frame, *frame, ports.get(), parent);
     });
     frame->registerWindow(QStringLiteral("program"), [&app](QWidget *parent) { return new program_set(app, parent); });
     frame->registerWindow(QStringLiteral("realtime"), [&app](QWidget *parent) { return new realtime(app, parent); });
