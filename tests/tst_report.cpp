@@ -23,7 +23,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QImage>
 #include <QProcess>
+
+#include <cstdlib>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,6 +66,30 @@ QString pdfText(const QString &file)
         return QStringLiteral("pdftotext failed: ") + p.errorString() + QString::fromLocal8Bit(p.readAllStandardError());
     // Compatibility forms undone: the PDF may draw "ff" or "fi" as one ligature glyph.
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+}
+
+// How many pixels of the PDF's first page, drawn by pdftoppm, are near the colour: the ink of a
+// text in that colour (its glyphs' edges are blended, their cores are not).
+int inkOf(const QString &file, const QColor &colour)
+{
+    const QString base = file + QStringLiteral("-page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), file, base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    const QImage page(base + QStringLiteral(".ppm"));
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
+                std::abs(c.blue() - colour.blue()) < 24)
+                ++n;
+        }
+    }
+    return n;
 }
 
 // A CSV text read back as RFC 4180 says: quoted fields may hold the separator, CR, LF and
@@ -168,6 +195,10 @@ void tst_report::report_content()
     QVERIFY(text.contains(QStringLiteral("1 14/05/24 10:00:00 11778.0 9750 67.4 2.0E-05 <1.0E-08 -0.4 12.3 PASS")));
     QCOMPARE(text.count(QStringLiteral("2 14/05/24 10:00:05 12640.0 10600 <20.0 3.1E-02 1.0E-03 0.2 3.2 FAIL")), 2);
     QCOMPARE(text.count(QStringLiteral("11778.0")), 1);
+
+    // PASS stands in green and FAIL in red, as they were stored: both inks are on the page.
+    QVERIFY2(inkOf(pdf, QColor(0, 128, 0)) > 20, "no green PASS on the page");
+    QVERIFY2(inkOf(pdf, QColor(200, 0, 0)) > 20, "no red FAIL on the page");
 }
 
 void tst_report::report_from_a_log_file()
