@@ -25,10 +25,10 @@
 #include <QPrinter>
 #include <QImage>
 #include <QProcess>
-
-#include <cstdlib>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdlib>
 
 using namespace zt7;
 using namespace zt7::test;
