@@ -3,12 +3,18 @@
 // locale, the oscillator forms, nothing after "STORE" when supply and tone are off, the second
 // DiSEqC field never sent), and a link that is down or lost half way.
 
+#include "fixtures/capturing_printer.h"
+#include "fixtures/fake_clock.h"
 #include "fixtures/plan_setup_rig.h"
+#include "fixtures/queued_dialogs.h"
 #include "fixtures/realtime_fixture.h"
+#include "fixtures/scripted_port.h"
+#include "link/link_view.h"
 #include "link/modulo1.h"
 #include "shell/own_messages.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zt7;
@@ -58,6 +64,56 @@ void instrument(RealtimeFixture &f, const QString &command)
     f.link.send_command();
 }
 
+// A link view that lets the logger table request not take place while the link stays up: the
+// transport finds commands muted for that one exchange (as a mute scope leaves them), and
+// reply_text keeps what the exchange before it brought.
+class RequestMutedView final : public LinkView
+{
+public:
+    Modulo1 *link = nullptr;
+    void showProgress() override
+    {
+        if (link)
+            link->mute_commands = link->cmd_text == QLatin1String("DATAPROGRAM?");
+    }
+    int progressValue() const override { return value_; }
+    int progressMaximum() const override { return 100; }
+    void setProgressValue(int value) override { value_ = value; }
+    void setBusyPointer(bool) override {}
+    void setPortState(const QString &, const QColor &) override {}
+    void tellEndlessReply(EndlessReply, const QString &) override {}
+
+private:
+    int value_ = 0;
+};
+
+// The Plan Setup window on a scripted instrument, with the link up.
+struct ScriptedSetup
+{
+    ScriptedSetup()
+    {
+        view.link = &link;
+        link.port_connected = true;
+        app.language = 0;
+        app.app_path = dir.path() + QLatin1Char('/');
+        app.messages.load_messages();
+        db = Database::open(dir.filePath(QLatin1String(databaseFileName)));
+        app.db = db.get();
+        app.plans.program_table = db->openTable(QStringLiteral("programmi"));
+        app.plans.plan_list = db->openTable(QStringLiteral("gruppo"));
+        app.asl_set = db->openTable(QStringLiteral("asl"));
+    }
+    FakeClock clock;
+    ScriptedPort port{clock};
+    RequestMutedView view;
+    Modulo1 link{port, clock, view};
+    QueuedDialogs dialogs;
+    CapturingPrinter printer;
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    AppContext app{link, clock, dialogs, printer};
+};
+
 } // namespace
 
 class TstPlanTransfer : public QObject
@@ -77,6 +133,8 @@ private slots:
     void endsOnFirstProgram();
     void linkDownSendsNothing();
     void linkLostStopsAndTellsWhere();
+    void tableRequestFailedReadsNoTable_data();
+    void tableRequestFailedReadsNoTable();
 };
 
 void TstPlanTransfer::workedExample_data()
@@ -256,6 +314,47 @@ void TstPlanTransfer::linkLostStopsAndTellsWhere()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked[1].text, own_message("ps_transfer_lost_at", 0).arg(QStringLiteral("002")));
     QCOMPARE(w.prog_num->text(), QStringLiteral("001"));
+}
+
+void TstPlanTransfer::tableRequestFailedReadsNoTable_data()
+{
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<bool>("linkUp");
+    // The request does not take place: reply_text still holds the answer to "MEASURE".
+    QTest::newRow("request not taken") << true << QList<QByteArray>{"MEASURE"} << true;
+    // The instrument echoes the request, sends half a line of its table and falls silent: the
+    // 240-s time-out of a listing runs out (on the fake clock) and the link is given up.
+    QTest::newRow("link lost on the request") << false << QList<QByteArray>{"MEASURE", "DATAPROGRAM?"} << false;
+}
+
+void TstPlanTransfer::tableRequestFailedReadsNoTable()
+{
+    QFETCH(bool, muted);
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(bool, linkUp);
+    ScriptedSetup s;
+    s.view.link = muted ? &s.link : nullptr;
+    PlanSetupRig::replacePlans(*s.db, s.app.plans, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(s.app);
+    w.barracomando->click("next_prog");
+    // "MEASURE" is answered with lines that read as two active logger entries.
+    s.port.answer("03 12 01\r07 20 01\rOK\r");
+    s.port.answer("05 14 0");
+    s.dialogs.queueMessage(MsgResult::Yes);
+    s.dialogs.queueMessage(MsgResult::Ok);
+    w.barracomando->click("sostituisci");
+
+    // Nothing follows the request: no entry is disabled from an answer that was not its own.
+    QCOMPARE(s.port.lines(), lines);
+    QCOMPARE(s.link.port_connected, linkUp);
+    const QVector<QueuedDialogs::Question> asked = s.dialogs.messages();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[1].text, QStringLiteral("The link to the instrument was lost while it was being prepared: no "
+                                           "program of the plan was written into it."));
+    QCOMPARE(w.prog_num->text(), QStringLiteral("001")); // the window still ends on the first program
+    QVERIFY2(!s.dialogs.unexpected(), qPrintable(s.dialogs.unexpectedText()));
 }
 
 QTEST_MAIN(TstPlanTransfer)

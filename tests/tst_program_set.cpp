@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace zt7;
@@ -36,6 +38,24 @@ bool noQuestionLeft(const RealtimeFixture &f)
     return !f.dialogs.unexpected() && f.dialogs.unusedAnswers() == 0;
 }
 
+// From now on the file refuses one kind of write with this reason, as a failing medium would,
+// through a connection of its own (the window's connection sees the trigger at its next write).
+const char *const refusal = "the medium refused the write";
+
+void failWrites(const QString &path, const QString &when)
+{
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
+        c.setDatabaseName(path);
+        QVERIFY(c.open());
+        QSqlQuery q(c);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER sabotage %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
+                           .arg(when, QLatin1String(refusal))));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+}
+
 } // namespace
 
 class TstProgramSet : public QObject
@@ -57,7 +77,10 @@ private slots:
     void newProgramBelongsToOpenedPlan();
     void updateChecks_data();
     void updateChecks();
+    void levelMinimumNotNumberWritesNothing_data();
     void levelMinimumNotNumberWritesNothing();
+    void databaseRefusalWritesNothing_data();
+    void databaseRefusalWritesNothing();
 
     void newPlanName();
     void newPlanExistingOpensIt();
@@ -350,8 +373,16 @@ void TstProgramSet::updateChecks()
     QVERIFY(noQuestionLeft(f));
 }
 
+void TstProgramSet::levelMinimumNotNumberWritesNothing_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("store") << "store";
+    QTest::newRow("store_new") << "store_new";
+}
+
 void TstProgramSet::levelMinimumNotNumberWritesNothing()
 {
+    QFETCH(QString, key);
     RealtimeFixture f;
     PlanSetupRig::replacePlans(f, {threePrograms()});
     PlanSetupRig rig;
@@ -361,15 +392,81 @@ void TstProgramSet::levelMinimumNotNumberWritesNothing()
     w.ol_optval->setEditText("10600"); // the oscillator would be written first as the store goes
     w.lev_mintxt->setText("2O");
     w.srqpsk_txt->setText("100");
+    if (key == "store_new")
+        w.prog_num->setText("9");
     f.dialogs.queueMessage(MsgResult::Ok);
-    w.barracomando->click("store");
+    w.barracomando->click(key);
     QCOMPARE(f.dialogs.messages().at(0).text, own_message("ps_level_min_not_number", 0).arg("2O"));
+    QCOMPARE(PlanSetupRig::programsOf(f, "SAT").size(), 3);
+    // The text to mend stays in its box, on the program the operator was writing.
+    QCOMPARE(w.lev_mintxt->text(), QStringLiteral("2O"));
+    QCOMPARE(w.prog_num->text(), key == "store" ? QStringLiteral("001") : QStringLiteral("009"));
     const ProgramRecord p = PlanSetupRig::programsOf(f, "SAT").at(0);
     QCOMPARE(p.lev_min, QStringLiteral("20"));
     QCOMPARE(p.qpsk_symbolrate, QStringLiteral("27500"));
     QCOMPARE(p.loc_osc, true);
     QCOMPARE(PlanSetupRig::configOf(f, "SAT").loc_osc[0], 9750.0);
     QVERIFY(w.monitor_opt->isVisibleTo(&w));
+    QVERIFY(noQuestionLeft(f));
+}
+
+void TstProgramSet::databaseRefusalWritesNothing_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("box"); // the box that has the focus afterwards
+    // The oscillator is written first, then the program: a refusal of either undoes both.
+    QTest::newRow("update, program refused") << true << "BEFORE UPDATE ON programmi" << "prog_num";
+    QTest::newRow("update, oscillator refused") << true << "BEFORE UPDATE ON configurazione" << "ol_optval";
+    QTest::newRow("new, program refused") << false << "BEFORE INSERT ON programmi" << "prog_num";
+    QTest::newRow("new, oscillator refused") << false << "BEFORE UPDATE ON configurazione" << "ol_optval";
+}
+
+void TstProgramSet::databaseRefusalWritesNothing()
+{
+    QFETCH(bool, update);
+    QFETCH(QString, failing);
+    QFETCH(QString, box);
+    RealtimeFixture f;
+    PlanSetupRig::replacePlans(f, {threePrograms()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.barracomando->click("next_prog");
+    QCOMPARE(w.prog_num->text(), QStringLiteral("002"));
+    const QVector<ProgramRecord> programsBefore = PlanSetupRig::programsOf(f, "SAT");
+    const PlanConfig configBefore = PlanSetupRig::configOf(f, "SAT");
+
+    // The program moves onto the first oscillator, edited to 10700, with other limits.
+    w.ol_opt[1]->click();
+    w.ol_optval->setListIndex(0);
+    w.ol_optval->setEditText("10700");
+    w.lev_maxtxt->setFocus();
+    w.lev_maxtxt->setText("100");
+    w.cn_mintxt->setFocus();
+    w.cn_mintxt->setText("5");
+    if (!update)
+        w.prog_num->setText("9");
+    failWrites(f.db->filePath(), failing);
+    f.dialogs.queueMessage(MsgResult::Ok);
+    w.barracomando->click(update ? "store" : "store_new");
+
+    const QVector<QueuedDialogs::Question> told = f.dialogs.messages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].text.startsWith(QStringLiteral("The program was not stored, nothing was written: ")),
+             qPrintable(told[0].text));
+    QVERIFY2(told[0].text.contains(QLatin1String(refusal)), qPrintable(told[0].text));
+    QCOMPARE(PlanSetupRig::programsOf(f, "SAT"), programsBefore);
+    QCOMPARE(PlanSetupRig::configOf(f, "SAT").loc_osc, configBefore.loc_osc);
+    QCOMPARE(f.app.plans.plan_programs.recordCount(), 3);
+    QCOMPARE(f.app.plans.plan_config.field("loc_osc1").toDouble(), 9750.0);
+    // The window keeps what was typed, for another try.
+    QCOMPARE(w.prog_num->text(), update ? QStringLiteral("002") : QStringLiteral("009"));
+    QCOMPARE(w.lev_maxtxt->text(), QStringLiteral("100"));
+    QWidget *const expected = box == "prog_num" ? static_cast<QWidget *>(w.prog_num) : w.ol_optval;
+    QCOMPARE(w.focusWidget(), expected);
     QVERIFY(noQuestionLeft(f));
 }
 

@@ -35,9 +35,11 @@ public:
     ~program_set() override;
 
     // ---- editing (program_set_edit.cpp)
-    // What a store came to: written; refused by a check (the operator was told); or refused
-    // before anything, because the shared sets could not be brought back to the shown program.
-    enum class StoreResult { Stored, Refused, SetsRefused };
+    // What a store came to: written; refused by the duplicate checks (the operator was told);
+    // failed, on a limit that is no number or a database error, with the operator told and the
+    // fields left as typed for the operator to mend; or refused before anything, because the
+    // shared sets could not be brought back to the shown program.
+    enum class StoreResult { Stored, Refused, Failed, SetsRefused };
     void crea_records();
     void mostra_record();
     StoreResult store_record(bool update);

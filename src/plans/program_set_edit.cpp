@@ -282,7 +282,7 @@ program_set::StoreResult program_set::store_record(bool update)
             tell("ps_level_min_not_number", lev_mintxt->text());
             monitor_opt->show();
             lev_mintxt->setFocus();
-            return StoreResult::Refused;
+            return StoreResult::Failed;
         }
         lev_mintxt->setText(limits->lev_min);
         lev_maxtxt->setText(limits->lev_max);
@@ -311,14 +311,18 @@ program_set::StoreResult program_set::store_record(bool update)
         }
     } catch (const DbError &e) {
         tell("ps_store_failed", e.message());
-        return StoreResult::Refused;
+        return StoreResult::Failed;
     }
 
-    // Everything checked: the oscillator and the program, all or nothing.
+    // Everything checked: the oscillator and the program, all or nothing. When the database
+    // refuses, the box of the write it refused gets the focus: the oscillator list, or the
+    // number of the program that could not be written.
+    QWidget *writing = ol_optval;
     try {
         Transaction scope(*app().db);
         if (lo_index >= 0 && lo_index <= 3)
             plans_->store_oscillator(lo_index, oscillator);
+        writing = prog_num;
         if (update) {
             programs.setBookmark(mark);
             programs.edit();
@@ -330,7 +334,8 @@ program_set::StoreResult program_set::store_record(bool update)
         scope.commit();
     } catch (const DbError &e) {
         tell("ps_store_failed", e.message());
-        return StoreResult::Refused;
+        writing->setFocus();
+        return StoreResult::Failed;
     }
     if (update)
         shownNumber_ = rec.pg_num;
@@ -401,7 +406,9 @@ void program_set::barracomando_ButtonClick(const QString &key)
         } else if (key == QLatin1String("delete")) {
             del_old();
         } else if (key == QLatin1String("store_new")) {
-            if (store_record(false) == StoreResult::SetsRefused)
+            // A store that failed keeps the typed fields on screen, with the focus where it was put.
+            const StoreResult result = store_record(false);
+            if (result == StoreResult::SetsRefused || result == StoreResult::Failed)
                 return;
             plans_->move_program(PlanTables::Step::Last);
             mostra_record();

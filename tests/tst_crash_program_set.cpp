@@ -1,0 +1,348 @@
+// The Plan Setup window's writes survive a kill -9 at any moment: a child process drives the
+// real window (offscreen, the link down) through stores, new programs, program deletions, the
+// store that opens a transfer, and plan creations and deletions, over and over, and is killed
+// at a random moment, 40 times on one database file (some runs start without the file). After
+// every kill the file opens without a word, passes SQLite's integrity check, every plan is whole
+// (its gruppo record, at least one program, exactly one configuration, nothing of a plan that
+// is gone), and every program of the plan the child edits holds the values of one store: each
+// store stamps its program's fields and the program's own oscillator with one number, so a
+// record of two stores, or an oscillator written without its program, shows.
+//
+// Run with "--child-stores FILE RUN" the program is that child.
+
+#include "fixtures/capturing_printer.h"
+#include "fixtures/fake_clock.h"
+#include "fixtures/queued_dialogs.h"
+#include "fixtures/recording_link_view.h"
+#include "fixtures/scripted_port.h"
+#include "link/formats.h"
+#include "link/modulo1.h"
+#include "plans/program_record.h"
+#include "plans/program_set.h"
+#include "shell/app_context.h"
+#include "shell/db_schema.h"
+#include "shell/dbengine.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace zt7;
+using namespace zt7::test;
+
+namespace {
+
+const QString nome = QStringLiteral("nome");
+const QString edited = QStringLiteral("CRASH"); // the plan the child edits
+constexpr int programSlots = 4;               // programs 000 .. 003, program n on oscillator n
+constexpr int stamps = 50;                    // 0 .. 49, the diseqc_cmd2 of each store
+
+void say(const QByteArray &line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// A store of stamp k for program n: on oscillator n, edited to 9750 + k, the frequency
+// 10750 + k inside its band, and the other stamped fields.
+void fillFields(program_set &w, int n, int k)
+{
+    w.ol_opt[1]->click();
+    w.ol_optval->setListIndex(n);
+    w.ol_optval->setEditText(QString::number(9750 + k));
+    w.sat_freq_txt->setText(QString::number(10750 + k));
+    w.srqpsk_txt->setText(QString::number(20000 + k));
+    w.diseqc_cmd2->setListIndex(k);
+    w.lev_maxtxt->setText(QString::number(60 + k));
+    w.cn_maxtxt->setText(QString::number(40 + k));
+}
+
+QList<int> numbersOnFile(Database &db)
+{
+    QList<int> out;
+    RecordSet set = db.openFiltered(QStringLiteral("programmi"), nome, edited);
+    for (set.moveFirst(); !set.eof(); set.moveNext())
+        out << int(text_value(read_text(set, field::pg_num)));
+    return out;
+}
+
+int childStores(const QString &path, int run)
+{
+    FakeClock clock;
+    ScriptedPort port(clock);
+    RecordingLinkView view;
+    Modulo1 link(port, clock, view); // down: the stores need no instrument
+    QueuedDialogs dialogs;
+    CapturingPrinter printer;
+    AppContext app(link, clock, dialogs, printer);
+    QTemporaryDir home;
+    app.app_path = home.path() + QLatin1Char('/');
+    app.messages.load_messages();
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::open(path);
+        app.db = db.get();
+        app.plans.program_table = db->openTable(QStringLiteral("programmi"));
+        app.plans.plan_list = db->openTable(QStringLiteral("gruppo"));
+        app.asl_set = db->openTable(QStringLiteral("asl"));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "child: %s\n", e.what());
+        return 2;
+    }
+    const auto fault = [&](const char *what) {
+        std::fprintf(stderr, "child run %d: %s %s\n", run, what, qPrintable(dialogs.unexpectedText()));
+        return 3;
+    };
+
+    program_set w(app);
+    w.Form_Load();
+    w.markLoaded();
+    w.Form_Activate();
+    // Opens the edited plan, creating it on the first run.
+    dialogs.queueInput(edited);
+    w.barracomando->click("new");
+    if (w.opened_plan() != edited)
+        return fault("the edited plan did not open");
+    say("ready");
+
+    for (int i = 0;; ++i) {
+        const int k = (run * 13 + i) % stamps;
+        const QList<int> numbers = numbersOnFile(*db);
+        int missing = -1;
+        for (int n = 0; n < programSlots && missing < 0; ++n) {
+            if (!numbers.contains(n))
+                missing = n;
+        }
+        if (missing >= 0) {
+            fillFields(w, missing, k);
+            w.prog_num->setText(QString::number(missing));
+            w.barracomando->click("store_new");
+            say("added");
+        } else if (i % 7 == 3) {
+            dialogs.queueMessage(MsgResult::Ok);
+            w.barracomando->click("programma_delete");
+            say("program deleted");
+        } else if (i % 11 == 5) {
+            const QString extra = QStringLiteral("X%1_%2").arg(run).arg(i);
+            dialogs.queueInput(extra);
+            w.barracomando->click("new");
+            say("plan created");
+            dialogs.queueMessage(MsgResult::Ok);
+            w.barracomando->click("delete");
+            say("plan deleted");
+            dialogs.queueInput(edited);
+            w.barracomando->click("new");
+            if (w.opened_plan() != edited)
+                return fault("the edited plan did not open again");
+        } else {
+            const QString shown = w.prog_num->text();
+            const int n = int(text_value(shown));
+            if (n < 0 || n >= programSlots)
+                return fault("a program of no slot is shown");
+            fillFields(w, n, k);
+            if (i % 5 == 0) {
+                dialogs.queueMessage(MsgResult::No); // the transfer's question: its store is done
+                w.barracomando->click("accoda");
+            } else {
+                w.barracomando->click("store");
+            }
+            say("stored");
+            w.barracomando->click("next_prog");
+            if (w.prog_num->text() == shown)
+                w.crea_records(); // past the last: back to the first
+        }
+        if (dialogs.unexpected() || dialogs.unusedAnswers() != 0)
+            return fault("a question no step expected");
+    }
+}
+
+QString integrityCheck(const QString &path)
+{
+    QString result;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        c.setDatabaseName(path);
+        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (c.open()) {
+            QSqlQuery q(c);
+            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+                result = q.value(0).toString();
+            else
+                result = QStringLiteral("integrity_check failed to run");
+        }
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return result;
+}
+
+QStringList column(RecordSet set, const QString &field)
+{
+    QStringList out;
+    for (set.moveFirst(); !set.eof(); set.moveNext())
+        out << set.field(field).toString();
+    return out;
+}
+
+// What is not whole, one line per fault; empty when all is. stamped counts the programs of the
+// edited plan that hold a store of the loop.
+QStringList faultsOnFile(Database &db, int &stamped)
+{
+    QStringList faults;
+    const QStringList plans = column(db.openTable(QStringLiteral("gruppo")), nome);
+    for (const QString &plan : plans) {
+        if (plans.count(plan) != 1)
+            faults << QStringLiteral("%1: listed %2 times").arg(plan).arg(plans.count(plan));
+        const int programs = db.openFiltered(QStringLiteral("programmi"), nome, plan).recordCount();
+        const int configs = db.openFiltered(QStringLiteral("configurazione"), nome, plan).recordCount();
+        if (programs < 1 || configs != 1)
+            faults << QStringLiteral("%1: %2 programs, %3 configurations").arg(plan).arg(programs).arg(configs);
+    }
+    for (const char *table : {"programmi", "configurazione"}) {
+        for (const QString &owner : column(db.openTable(QLatin1String(table)), nome)) {
+            if (!plans.contains(owner, Qt::CaseInsensitive))
+                faults << QStringLiteral("%1 record of no plan: %2").arg(QLatin1String(table), owner);
+        }
+    }
+    if (!plans.contains(edited))
+        return faults;
+
+    RecordSet configSet = db.openFiltered(QStringLiteral("configurazione"), nome, edited);
+    const PlanConfig config = read_config(configSet);
+    QList<int> seen;
+    RecordSet set = db.openFiltered(QStringLiteral("programmi"), nome, edited);
+    for (set.moveFirst(); !set.eof(); set.moveNext()) {
+        const ProgramRecord p = read_program(set);
+        const int n = int(text_value(p.pg_num));
+        if (seen.contains(n))
+            faults << QStringLiteral("program %1 twice").arg(p.pg_num);
+        seen << n;
+        if (p.loc_osc)
+            continue; // the plan's first program as created, not stored by the loop yet
+        ++stamped;
+        const int k = p.diseqc_cmd2;
+        const QString got = QStringLiteral("%1 osc %2 freq %3 sr %4 lev %5 cn %6 lo %7")
+                                .arg(p.pg_num)
+                                .arg(p.loc_osc0)
+                                .arg(p.frequenza, p.qpsk_symbolrate, p.lev_max, p.noise_max)
+                                .arg(n >= 0 && n < programSlots ? config.loc_osc[size_t(n)] : -1);
+        if (k < 0 || k >= stamps || p.loc_osc0 != n || n < 0 || n >= programSlots ||
+            text_value(p.frequenza) != 10750 + k || text_value(p.qpsk_symbolrate) != 20000 + k ||
+            text_value(p.lev_max) != 60 + k || text_value(p.noise_max) != 40 + k ||
+            config.loc_osc[size_t(n)] != 9750 + k) {
+            faults << QStringLiteral("program of no single store (stamp %1): %2").arg(k).arg(got);
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
+class tst_crash_program_set : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storesStayWholeAcrossKills()
+    {
+        // Opening the file after a kill says nothing: a warning would be a fault.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        constexpr int runs = 40;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QString::fromLatin1(databaseFileName));
+        const QString journal = path + QStringLiteral("-journal");
+
+        const quint32 seed = QRandomGenerator::system()->generate();
+        QRandomGenerator random(seed);
+        qInfo("seed %u", seed);
+
+        int hotJournals = 0;
+        int operationsSeen = 0;
+        int stampedSeen = 0;
+        for (int run = 0; run < runs; ++run) {
+            const bool fresh = run % 10 == 0;
+            if (fresh) {
+                QFile::remove(path);
+                QFile::remove(journal);
+            }
+            QProcess child;
+            child.setProgram(QCoreApplication::applicationFilePath());
+            child.setArguments({QStringLiteral("--child-stores"), path, QString::number(run)});
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path()); // a private one, as Qt wants it
+            child.setProcessEnvironment(env);
+            child.start();
+            QVERIFY(child.waitForStarted());
+
+            // The moment of the kill is the point of the test, so it is drawn at random: on a
+            // fresh file while the child may still be creating the database and the plan,
+            // otherwise some time after its window is open, while it stores and deletes.
+            if (!fresh) {
+                QDeadlineTimer ready(30000);
+                while (!child.canReadLine() && !ready.hasExpired() && child.state() == QProcess::Running)
+                    child.waitForReadyRead(int(std::max<qint64>(1, ready.remainingTime())));
+                QVERIFY2(child.readLine() == "ready\n", "the child did not open its window on the plan");
+            }
+            const int windowMs = fresh ? 120 : 60;
+            QDeadlineTimer killAt(int(random.bounded(windowMs)));
+            while (!killAt.hasExpired() && child.state() == QProcess::Running)
+                child.waitForFinished(int(std::max<qint64>(1, killAt.remainingTime())));
+            QCOMPARE(child.state(), QProcess::Running); // it never stops by itself
+            child.kill();
+            QVERIFY(child.waitForFinished(30000));
+            operationsSeen += int(child.readAll().count('\n'));
+            if (QFileInfo(journal).size() > 0)
+                ++hotJournals;
+            if (!QFileInfo::exists(path))
+                continue; // killed before the file was made
+
+            std::unique_ptr<Database> db;
+            try {
+                db = Database::open(path);
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(QStringLiteral("run %1: %2").arg(run).arg(e.message())));
+            }
+            int stamped = 0;
+            const QStringList faults = faultsOnFile(*db, stamped);
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(faults.join("; "))));
+            stampedSeen += stamped;
+            db.reset();
+            QCOMPARE(integrityCheck(path), QStringLiteral("ok"));
+        }
+        qInfo("kill9_runs=%d hot_journals=%d operations_done=%d stamped_programs_checked=%d", runs, hotJournals,
+              operationsSeen, stampedSeen);
+        // Kills that all fell between transactions, or a loop that stored nothing, would prove
+        // nothing.
+        QVERIFY2(hotJournals > 0, "no kill fell inside a transaction");
+        QVERIFY2(stampedSeen > 0, "no stored program was ever checked");
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--child-stores") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return childStores(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    tst_crash_program_set test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crash_program_set.moc"
