@@ -110,7 +110,8 @@ void bench_download_ratio(QTextStream &out)
     }
     const QString command = QStringLiteral("DATAOUT");
     const qsizetype received = command.size() + 1 + b.link.reply_text.size() + 1;
-    const double boundMs = double(command.size() + 1) * b.link.characterPauseMs() + double(received) * 11.0 / 38400.0 * 1000.0;
+    const double boundMs =
+        double(command.size() + 1) * b.link.characterPauseMs() + double(received) * 11.0 / 38400.0 * 1000.0;
     out << "download_kb=" << QString::number(double(received) / 1024.0, 'f', 3) << '\n';
     out << "download_ms=" << QString::number(ms, 'f', 3) << '\n';
     out << "download_bound_ms=" << QString::number(boundMs, 'f', 3) << '\n';

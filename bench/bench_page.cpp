@@ -27,7 +27,11 @@ bool write_digital_log(const QString &path, int rows)
         const int m = (i / 60) % 60;
         const int h = (i / 3600) % 24;
         // date, time, frequency, oscillator, channel power, CHBER, PvBER, CFO, MER, RU (empty), status
-        out << "14/05/24\t" << QStringLiteral("%1:%2:%3").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'))
+        out << "14/05/24\t"
+            << QStringLiteral("%1:%2:%3")
+                   .arg(h, 2, 10, QLatin1Char('0'))
+                   .arg(m, 2, 10, QLatin1Char('0'))
+                   .arg(s, 2, 10, QLatin1Char('0'))
             << "\t" << (10700 + i % 1200) << ".0\t9750\t" << (60 + i % 30) << ".5\t2.0E-05\t<1.0E-08\t-0.4\t"
             << (8 + i % 7) << ".1\t\t" << ((i % 9) ? "PASS" : "FAIL") << "\r\n";
     }

@@ -107,14 +107,15 @@ void transfer_ratio()
 
     const QStringList sent = sim.received().mid(before);
     if (!link.port_connected || sent.size() < 1000) {
-        std::fprintf(stderr, "transfer_ratio: the transfer did not run through (%d commands)\n", int(sent.size()));
+        std::fprintf(stderr, "transfer_ratio: the transfer did not run through (%d commands)\n",
+                     int(sent.size()));
         return;
     }
     qsizetype out = 0;
     qsizetype in = 0;
     for (const QString &c : sent) {
-        out += c.size() + 1;     // the command and CR
-        in += c.size() + 1 + 3;  // its echo and CR, then "OK" and CR
+        out += c.size() + 1;    // the command and CR
+        in += c.size() + 1 + 3; // its echo and CR, then "OK" and CR
     }
     const double boundMs = double(out) * link.characterPauseMs() + double(in) * 11.0 / 38400.0 * 1000.0;
     std::printf("transfer_commands=%d\n", int(sent.size()));

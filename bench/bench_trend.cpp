@@ -27,7 +27,8 @@ zt7::PassRecord pass(qint64 ms, int i)
         x.shown = shown;
         return x;
     };
-    p.readings = {r("dcp", QString::number(60 + i % 30) + QStringLiteral(".5")), r("chber", QStringLiteral("2.0E-05")),
+    p.readings = {r("dcp", QString::number(60 + i % 30) + QStringLiteral(".5")),
+                  r("chber", QStringLiteral("2.0E-05")),
                   r("mer", QString::number(8 + i % 7) + QStringLiteral(".1"))};
     p.status = QStringLiteral("PASS");
     return p;
@@ -75,10 +76,12 @@ void bench_report(QTextStream &out)
                                  .arg((i / 3600) % 24, 2, 10, QLatin1Char('0'))
                                  .arg((i / 60) % 60, 2, 10, QLatin1Char('0'))
                                  .arg(i % 60, 2, 10, QLatin1Char('0'));
-        rows.append({QStringLiteral("14/05/24"), time, QString::number(10700 + i % 1200) + QStringLiteral(".0"),
-                     QStringLiteral("9750"), QString::number(60 + i % 30) + QStringLiteral(".5"), QStringLiteral("2.0E-05"),
-                     QStringLiteral("<1.0E-08"), QStringLiteral("-0.4"), QString::number(8 + i % 7) + QStringLiteral(".1"),
-                     QString(), (i % 9) ? QStringLiteral("PASS") : QStringLiteral("FAIL")});
+        rows.append({QStringLiteral("14/05/24"), time,
+                     QString::number(10700 + i % 1200) + QStringLiteral(".0"), QStringLiteral("9750"),
+                     QString::number(60 + i % 30) + QStringLiteral(".5"), QStringLiteral("2.0E-05"),
+                     QStringLiteral("<1.0E-08"), QStringLiteral("-0.4"),
+                     QString::number(8 + i % 7) + QStringLiteral(".1"), QString(),
+                     (i % 9) ? QStringLiteral("PASS") : QStringLiteral("FAIL")});
     }
     w.page().loadRows(rows);
     const QString file = f.dir.filePath(QStringLiteral("bench_report.pdf"));

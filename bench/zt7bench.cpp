@@ -8,8 +8,8 @@
 #include "link/qt_serial_port_service.h"
 
 #include <QApplication>
-#include <QTextStream>
 #include <QStringList>
+#include <QTextStream>
 
 #include <chrono>
 #include <cstdio>
@@ -212,12 +212,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::pair<const char *, std::function<void()>> figures[] = {
-        {"exchange_ratio", exchange_ratio},
-        {"wait_cpu_pct", wait_cpu_pct},
-        {"page_load_ms", page_load_ms},
-        {"hostile_line", hostile_line},
-        {"transfer_ratio", transfer_ratio},
-        {"trend_append_us", trend_append_us},
+        {"exchange_ratio", exchange_ratio}, {"wait_cpu_pct", wait_cpu_pct},
+        {"page_load_ms", page_load_ms},     {"hostile_line", hostile_line},
+        {"transfer_ratio", transfer_ratio}, {"trend_append_us", trend_append_us},
         {"report_ms", report_ms},
     };
     const QStringList wanted = app.arguments().mid(1);

@@ -21,12 +21,17 @@ struct Preset
 };
 
 constexpr Preset presets[] = {
-    {0, 16, "ASTRA 19E", 11778.0, 9750, 27500, 13, false},   {1, 8, "HOTBIRD13E", 10971.0, 9750, 29700, 18, false},
-    {2, 32, "ASTRA 28E", 12188.0, 10600, 27500, 18, true},  {3, 16, "EUTELSAT5W", 11494.0, 9750, 27500, 13, false},
-    {4, 16, "HISPASAT30", 12640.0, 10600, 22000, 13, true}, {5, 16, "TURKSAT42E", 11778.0, 9750, 27500, 18, false},
-    {6, 16, "THOR 1W", 10971.0, 9750, 29700, 13, false},    {7, 16, "ASTRA 23E", 12188.0, 10600, 27500, 13, true},
+    {0, 16, "ASTRA 19E", 11778.0, 9750, 27500, 13, false},
+    {1, 8, "HOTBIRD13E", 10971.0, 9750, 29700, 18, false},
+    {2, 32, "ASTRA 28E", 12188.0, 10600, 27500, 18, true},
+    {3, 16, "EUTELSAT5W", 11494.0, 9750, 27500, 13, false},
+    {4, 16, "HISPASAT30", 12640.0, 10600, 22000, 13, true},
+    {5, 16, "TURKSAT42E", 11778.0, 9750, 27500, 18, false},
+    {6, 16, "THOR 1W", 10971.0, 9750, 29700, 13, false},
+    {7, 16, "ASTRA 23E", 12188.0, 10600, 27500, 13, true},
     // The last two slots: the 19th name shorter than the 20th, and blocks of two other lengths.
-    {18, 32, "AMOS 4W", 10722.0, 9750, 27500, 13, false},   {19, 8, "EUTELSAT7A", 10721.0, 9750, 22000, 18, false},
+    {18, 32, "AMOS 4W", 10722.0, 9750, 27500, 13, false},
+    {19, 8, "EUTELSAT7A", 10721.0, 9750, 22000, 18, false},
 };
 
 void put16(std::uint8_t *at, unsigned value)
@@ -187,7 +192,8 @@ bool SatelliteTable::storeBlock(const std::vector<std::string> &lines)
         std::copy(record->data.begin(), record->data.end(), image.begin() + record->address);
         const int length = static_cast<int>(record->data.size());
         shape.push_back({record->address, length});
-        nameCovered = nameCovered || (record->address <= NameAddress && record->address + length >= ImageSize);
+        nameCovered =
+            nameCovered || (record->address <= NameAddress && record->address + length >= ImageSize);
     }
     // A block that leaves the name area out still shows the name the slot is given later.
     if (!nameCovered)

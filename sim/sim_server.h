@@ -58,8 +58,8 @@ private:
     void closeListener();
 
     int master_ = -1;
-    int slave_ = -1; // held open so the master sees no hang-up while the program's port is closed
-    int wake_ = -1;  // eventfd that interrupts every wait when stop() is called
+    int slave_ = -1;  // held open so the master sees no hang-up while the program's port is closed
+    int wake_ = -1;   // eventfd that interrupts every wait when stop() is called
     int listen_ = -1; // TCP listener on 127.0.0.1
     int client_ = -1; // the TCP connection being served
     int out_ = -1;    // where answers go: the line the command being answered came from

@@ -134,7 +134,8 @@ QStringList badNames(const QList<QWidget *> &controls)
         const bool ok = shown ? (name == caption || name == tip || name == stateTooltipName(w))
                               : !w->accessibleName().isEmpty() && name == w->accessibleName();
         if (name.isEmpty() || !ok)
-            bad << QStringLiteral("%1: name '%2', caption '%3', tooltip '%4'").arg(describe(w), name, caption, tip);
+            bad << QStringLiteral("%1: name '%2', caption '%3', tooltip '%4'")
+                       .arg(describe(w), name, caption, tip);
     }
     return bad;
 }
@@ -361,18 +362,23 @@ Form *TstAccessibility::open(const QString &key)
     }
     frame = std::make_unique<ZT7MDI>();
     AppContext &app = f->app;
-    settings = std::make_unique<QSettings>(f->dir.filePath(QStringLiteral("zt7remote.ini")), QSettings::IniFormat);
+    settings =
+        std::make_unique<QSettings>(f->dir.filePath(QStringLiteral("zt7remote.ini")), QSettings::IniFormat);
     ports = std::make_unique<PortMap>(portInfo, *settings);
     frame->registerWindow(QStringLiteral("setport"), [this](QWidget *parent) {
         return new port_setting(f->link, f->port, *frame, *frame, ports.get(), parent);
     });
-    frame->registerWindow(QStringLiteral("program"), [&app](QWidget *parent) { return new program_set(app, parent); });
-    frame->registerWindow(QStringLiteral("realtime"), [&app](QWidget *parent) { return new realtime(app, parent); });
+    frame->registerWindow(QStringLiteral("program"),
+                          [&app](QWidget *parent) { return new program_set(app, parent); });
+    frame->registerWindow(QStringLiteral("realtime"),
+                          [&app](QWidget *parent) { return new realtime(app, parent); });
     frame->registerWindow(QStringLiteral("asl"), [&app](QWidget *parent) { return new asl(app, parent); });
-    frame->registerWindow(QStringLiteral("download"), [&app](QWidget *parent) { return new download(app, parent); });
+    frame->registerWindow(QStringLiteral("download"),
+                          [&app](QWidget *parent) { return new download(app, parent); });
     frame->registerWindow(QStringLiteral("configurazione"),
                           [&app](QWidget *parent) { return new config_set(app, parent); });
-    frame->registerWindow(QStringLiteral("trend"), [&app](QWidget *parent) { return new trend(app, parent); });
+    frame->registerWindow(QStringLiteral("trend"),
+                          [&app](QWidget *parent) { return new trend(app, parent); });
     // The firmware answer of a port choice enables the locator's key.
     frame->setLocatorButtonEnabled(true);
     frame->show();
@@ -398,7 +404,8 @@ void TstAccessibility::every_control_is_named_and_reached_in_layout_order()
     QFETCH(QString, key);
     Form *w = open(key);
     QVERIFY(w);
-    QVERIFY2(f->dialogs.questions().isEmpty() || !f->dialogs.unexpected(), qPrintable(f->dialogs.unexpectedText()));
+    QVERIFY2(f->dialogs.questions().isEmpty() || !f->dialogs.unexpected(),
+             qPrintable(f->dialogs.unexpectedText()));
 
     const QList<QWidget *> controls = controlsOf(w);
     QVERIFY(!controls.isEmpty());
@@ -414,7 +421,8 @@ void TstAccessibility::every_control_is_named_and_reached_in_layout_order()
     for (QWidget *c : controls)
         if (c->isEnabled() && c->isVisible() && !(c->focusPolicy() & Qt::TabFocus) && !c->focusProxy())
             mouseOnly << describe(c);
-    QVERIFY2(mouseOnly.isEmpty(), qPrintable(QStringLiteral("Tab cannot reach:\n") + mouseOnly.join(QLatin1Char('\n'))));
+    QVERIFY2(mouseOnly.isEmpty(),
+             qPrintable(QStringLiteral("Tab cannot reach:\n") + mouseOnly.join(QLatin1Char('\n'))));
 
     const QList<QWidget *> stops = tabStops(controls);
     QVERIFY(!stops.isEmpty());
@@ -423,8 +431,9 @@ void TstAccessibility::every_control_is_named_and_reached_in_layout_order()
     for (QWidget *s : stops)
         if (!walk.contains(s))
             missed << describe(s);
-    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("Tab never reaches:\n") + missed.join(QLatin1Char('\n')) +
-                                          QStringLiteral("\nwalk: ") + names(walk).join(QLatin1String(", "))));
+    QVERIFY2(missed.isEmpty(),
+             qPrintable(QStringLiteral("Tab never reaches:\n") + missed.join(QLatin1Char('\n')) +
+                        QStringLiteral("\nwalk: ") + names(walk).join(QLatin1String(", "))));
     QCOMPARE(walk.size(), stops.size());
     const QStringList faults = orderFaults(walk, w);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\nwalk: ") +
@@ -442,8 +451,8 @@ void TstAccessibility::main_window_toolbar_and_menus_are_named()
     controls << frame->cmdreconnect;
     const QStringList bad = badNames(controls);
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
-    QAccessibleInterface *planSetup =
-        QAccessible::queryAccessibleInterface(frame->barracomandi->widgetForAction(frame->barracomandi->button(1)));
+    QAccessibleInterface *planSetup = QAccessible::queryAccessibleInterface(
+        frame->barracomandi->widgetForAction(frame->barracomandi->button(1)));
     QCOMPARE(planSetup->text(QAccessible::Name), QStringLiteral("Plan Setup"));
     const QStringList badMenu = badMenuNames(frame->menuBar());
     QVERIFY2(badMenu.isEmpty(), qPrintable(badMenu.join(QLatin1Char('\n'))));
@@ -456,16 +465,18 @@ void TstAccessibility::configuration_tab_order_written_out()
     QVERIFY(w);
     const QList<QWidget *> walk = tabWalk(w, tabStops(controlsOf(w)));
     // The two toolbar keys first, then the logo box below them.
-    QCOMPARE(names(walk), QStringList({"QToolButton 'Instrument Logo' in ''", "QToolButton 'Instrument Time e Date' in ''",
-                                       "zt7::LogoBox 'Instrument Logo' in ''"}));
+    QCOMPARE(names(walk),
+             QStringList({"QToolButton 'Instrument Logo' in ''", "QToolButton 'Instrument Time e Date' in ''",
+                          "zt7::LogoBox 'Instrument Logo' in ''"}));
 }
-
 
 void TstAccessibility::positioner_boxes_are_named_by_what_stands_beside_them()
 {
     auto *w = qobject_cast<realtime *>(open(QStringLiteral("realtime")));
     QVERIFY(w);
-    const auto nameOf = [](QWidget *c) { return QAccessible::queryAccessibleInterface(c)->text(QAccessible::Name); };
+    const auto nameOf = [](QWidget *c) {
+        return QAccessible::queryAccessibleInterface(c)->text(QAccessible::Name);
+    };
     // Not the frame's title, which Qt would read for every one of them.
     QCOMPARE(nameOf(w->starteast_s), QStringLiteral("S"));
     QCOMPARE(nameOf(w->startwest_t), QStringLiteral("T"));

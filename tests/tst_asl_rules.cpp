@@ -79,12 +79,18 @@ void tst_asl_rules::hexToDec_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("value");
-    QTest::newRow("lower case") << "1e" << "30";
-    QTest::newRow("leading zero") << "0A" << "10";
-    QTest::newRow("FF") << "FF" << "255";
-    QTest::newRow("empty") << "" << "0";
-    QTest::newRow("other characters add nothing but shift") << "1G" << "16";
-    QTest::newRow("long") << "B3B7D0" << "11778000";
+    QTest::newRow("lower case") << "1e"
+                                << "30";
+    QTest::newRow("leading zero") << "0A"
+                                  << "10";
+    QTest::newRow("FF") << "FF"
+                        << "255";
+    QTest::newRow("empty") << ""
+                           << "0";
+    QTest::newRow("other characters add nothing but shift") << "1G"
+                                                            << "16";
+    QTest::newRow("long") << "B3B7D0"
+                          << "11778000";
 }
 
 void tst_asl_rules::hexToDec()
@@ -159,7 +165,8 @@ void tst_asl_rules::patch_data()
     QTest::addColumn<QString>("patched"); // empty: read the table again
 
     const QString CR = QStringLiteral("\r");
-    const QString master = Header0 + CR + EmptyBlock + CR + Header1 + CR + ShortBlock + CR + Header2 + CR + EmptyBlock;
+    const QString master =
+        Header0 + CR + EmptyBlock + CR + Header1 + CR + ShortBlock + CR + Header2 + CR + EmptyBlock;
     const QString named = EmptyBlock.left(EmptyBlock.indexOf(QLatin1String("S10D"))) +
                           QStringLiteral("S10D0030414D4F5320345720202087\rS9030000FC");
     QTest::newRow("same length, slot 2")
@@ -177,7 +184,8 @@ void tst_asl_rules::patch_data()
     // A stored record that is no whole block (cut short, or running into another header) would
     // leave a table that no longer reads back as the instrument holds it.
     QTest::newRow("sent block without its end record")
-        << master << Header2 + CR + EmptyBlock.left(EmptyBlock.size() - 10) + QStringLiteral("S9030000FD") << QString();
+        << master << Header2 + CR + EmptyBlock.left(EmptyBlock.size() - 10) + QStringLiteral("S9030000FD")
+        << QString();
     QTest::newRow("sent block holding a header line")
         << master << Header2 + CR + EmptyBlock.left(EmptyBlock.size() - 24) + Header0 << QString();
     QTest::newRow("empty table") << QString() << Header0 + CR + EmptyBlock << QString();
@@ -204,16 +212,26 @@ void tst_asl_rules::names_data()
     QTest::addColumn<QString>("sent");
     QTest::addColumn<int>("verdict");
     const int empty = int(AslName::Empty), invalid = int(AslName::Invalid), ok = int(AslName::Ok);
-    QTest::newRow("plain") << "ASTRA" << "ASTRA" << ok;
-    QTest::newRow("blanks kept") << " ASTRA " << " ASTRA " << ok;
-    QTest::newRow("ten characters") << "EUTELSAT7A" << "EUTELSAT7A" << ok;
-    QTest::newRow("cut to ten") << "HOTBIRD13EAST" << "HOTBIRD13E" << ok;
-    QTest::newRow("ten asterisks") << "**********" << "**********" << invalid;
-    QTest::newRow("asterisks cut to ten") << "************" << "**********" << invalid;
-    QTest::newRow("holds ERROR") << "SATERROR" << "SATERROR" << invalid;
-    QTest::newRow("ERROR past ten is cut away") << "ABCDEFGHIJERROR" << "ABCDEFGHIJ" << ok;
-    QTest::newRow("blanks only") << "   " << "   " << empty;
-    QTest::newRow("nothing") << "" << "" << empty;
+    QTest::newRow("plain") << "ASTRA"
+                           << "ASTRA" << ok;
+    QTest::newRow("blanks kept") << " ASTRA "
+                                 << " ASTRA " << ok;
+    QTest::newRow("ten characters") << "EUTELSAT7A"
+                                    << "EUTELSAT7A" << ok;
+    QTest::newRow("cut to ten") << "HOTBIRD13EAST"
+                                << "HOTBIRD13E" << ok;
+    QTest::newRow("ten asterisks") << "**********"
+                                   << "**********" << invalid;
+    QTest::newRow("asterisks cut to ten") << "************"
+                                          << "**********" << invalid;
+    QTest::newRow("holds ERROR") << "SATERROR"
+                                 << "SATERROR" << invalid;
+    QTest::newRow("ERROR past ten is cut away") << "ABCDEFGHIJERROR"
+                                                << "ABCDEFGHIJ" << ok;
+    QTest::newRow("blanks only") << "   "
+                                 << "   " << empty;
+    QTest::newRow("nothing") << ""
+                             << "" << empty;
 }
 
 void tst_asl_rules::names()

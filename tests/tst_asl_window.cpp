@@ -28,16 +28,16 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 const QString Empty = QStringLiteral("**********");
-const QStringList EmptyLines = {"S113000000000000000000000000000000000000EC", "S113001000000000000000000000000000000000DC",
-                                "S113002000000000000000000000000000000000CC", "S10D00302A2A2A2A2A2A2A2A2A2A1E",
-                                "S9030000FC"};
+const QStringList EmptyLines = {
+    "S113000000000000000000000000000000000000EC", "S113001000000000000000000000000000000000DC",
+    "S113002000000000000000000000000000000000CC", "S10D00302A2A2A2A2A2A2A2A2A2A1E", "S9030000FC"};
 const QString Header3 = QStringLiteral("S00A000041534C2030303362");  // ASL 003
 const QString Header8 = QStringLiteral("S00A000041534C203030385D");  // ASL 008
 const QString Header19 = QStringLiteral("S00A000041534C203031395B"); // ASL 019
-const QStringList StartNames = {"ASTRA 19E", "HOTBIRD13E", "ASTRA 28E", "EUTELSAT5W", "HISPASAT30",
-                                "TURKSAT42E", "THOR 1W",   "ASTRA 23E", Empty,        Empty,
-                                Empty,        Empty,       Empty,       Empty,        Empty,
-                                Empty,        Empty,       Empty,       "AMOS 4W",    "EUTELSAT7A"};
+const QStringList StartNames = {"ASTRA 19E",  "HOTBIRD13E", "ASTRA 28E", "EUTELSAT5W", "HISPASAT30",
+                                "TURKSAT42E", "THOR 1W",    "ASTRA 23E", Empty,        Empty,
+                                Empty,        Empty,        Empty,       Empty,        Empty,
+                                Empty,        Empty,        Empty,       "AMOS 4W",    "EUTELSAT7A"};
 
 QStringList items(const QListWidget *list)
 {
@@ -199,11 +199,15 @@ void tst_asl_window::controls()
         const char *italian;
     };
     const Row rows[] = {
-        {w.listastr, nullptr, "List Satellites available in the instrument", "Lista Satelliti disponibili nel ZT7"},
+        {w.listastr, nullptr, "List Satellites available in the instrument",
+         "Lista Satelliti disponibili nel ZT7"},
         {w.listadb, nullptr, "List Satellites available in the PC", "Lista Satelliti disponibili nel PC"},
-        {w.cmdaddindb, "< &Add in PC", "Add selected satellite in the PC", "Aggiunge nel PC il satellite selezionato"},
-        {w.cmdsave, "&Save in ZT7>", "Save selected satellite in the instrument", "Salva nel ZT7 il satellite selezionato"},
-        {w.cmddelpc, "Delete from &PC", "Delete from PC selected Satellite", "Cancella il Satellite selezionato dal PC"},
+        {w.cmdaddindb, "< &Add in PC", "Add selected satellite in the PC",
+         "Aggiunge nel PC il satellite selezionato"},
+        {w.cmdsave, "&Save in ZT7>", "Save selected satellite in the instrument",
+         "Salva nel ZT7 il satellite selezionato"},
+        {w.cmddelpc, "Delete from &PC", "Delete from PC selected Satellite",
+         "Cancella il Satellite selezionato dal PC"},
         {w.cmddelstr, "Delete from &ZT7", "Delete from ZT7 selected Satellite",
          "Cancella il Satellite selezionato dal ZT7"},
         {w.cmdlearn, "&Learn ZT7", "Learn Satellite in selected postition into ZT7",
@@ -230,7 +234,8 @@ void tst_asl_window::controls()
             stops << at;
         at = at->nextInFocusChain();
     } while (at != w.listadb && stops.size() < 20);
-    QCOMPARE(stops, (QWidgetList{w.listadb, w.cmdaddindb, w.cmdsave, w.cmddelpc, w.cmddelstr, w.cmdlearn, w.listastr}));
+    QCOMPARE(stops, (QWidgetList{w.listadb, w.cmdaddindb, w.cmdsave, w.cmddelpc, w.cmddelstr, w.cmdlearn,
+                                 w.listastr}));
 }
 
 void tst_asl_window::addInPc()
@@ -303,7 +308,7 @@ void tst_asl_window::roundTripWithUnequalBlocks()
     w.cmddelstr->click();
     // The slot is now 170 characters, not the 203 stored: the table is read again, not patched.
     QCOMPARE(f.sent(), (QStringList{"ASLDEL 19"} + QStringList{Header19} + EmptyLines +
-                           QStringList{"ASLNAME?", "MASTERCOPY 6?"}));
+                        QStringList{"ASLNAME?", "MASTERCOPY 6?"}));
     QCOMPARE(w.listastr->item(19)->text(), Empty);
     QCOMPARE(w.asl_master, f.master());
 
@@ -311,7 +316,7 @@ void tst_asl_window::roundTripWithUnequalBlocks()
     w.listadb->setCurrentRow(0);
     w.cmdsave->click();
     QCOMPARE(f.sent(), (QStringList{Header8} + dati.split(u'\r') +
-                           QStringList{"ASLNAME 8 EUTELSAT7A", "ASLNAME?", "MASTERCOPY 6?"}));
+                        QStringList{"ASLNAME 8 EUTELSAT7A", "ASLNAME?", "MASTERCOPY 6?"}));
     QCOMPARE(w.listastr->item(8)->text(), QStringLiteral("EUTELSAT7A"));
     const QString master = f.master();
     QCOMPARE(w.asl_master, master);
@@ -319,8 +324,8 @@ void tst_asl_window::roundTripWithUnequalBlocks()
     const qsizetype at = master.indexOf(Header8 + CR);
     QVERIFY(at >= 0);
     QCOMPARE(master.mid(at + Header8.size() + 1, dati.size()), dati);
-    QVERIFY(master.mid(at + Header8.size() + 1 + dati.size()).startsWith(
-        QStringLiteral("\rS00A000041534C203030395C\r") + EmptyLines.join(CR)));
+    QVERIFY(master.mid(at + Header8.size() + 1 + dati.size())
+                .startsWith(QStringLiteral("\rS00A000041534C203030395C\r") + EmptyLines.join(CR)));
     QCOMPARE(f.dialogs.questions().size(), 0);
 }
 
@@ -342,7 +347,8 @@ void tst_asl_window::saveReusesTheSlotOfTheSameName()
     f.dialogs.queueMessage(MsgResult::Ok);
     w.cmdsave->click();
     // Same length as the slot's block: patched in place, no second table read.
-    QCOMPARE(f.sent(), (QStringList{Header3} + dati.split(u'\r') + QStringList{"ASLNAME 3 EUTELSAT5W", "ASLNAME?"}));
+    QCOMPARE(f.sent(),
+             (QStringList{Header3} + dati.split(u'\r') + QStringList{"ASLNAME 3 EUTELSAT5W", "ASLNAME?"}));
     QCOMPARE(w.asl_master, f.master());
     const auto asked = f.dialogs.messages();
     QCOMPARE(asked.size(), 2);
@@ -471,7 +477,8 @@ void tst_asl_window::learn_data()
     const QStringList read{"ASLNAME?", "MASTERCOPY 6?", "MEASURE"};
     QTest::newRow("plain") << "NEWSAT" << (QStringList{"MEASURE", "ASLLEARN 05", "ASLNAME 05 NEWSAT"} + read)
                            << "NEWSAT" << false;
-    QTest::newRow("blanks kept") << " SAT A" << (QStringList{"MEASURE", "ASLLEARN 05", "ASLNAME 05  SAT A"} + read)
+    QTest::newRow("blanks kept") << " SAT A"
+                                 << (QStringList{"MEASURE", "ASLLEARN 05", "ASLNAME 05  SAT A"} + read)
                                  << "SAT A" << false;
     QTest::newRow("cut to ten") << "TOOLONGNAME12"
                                 << (QStringList{"MEASURE", "ASLLEARN 05", "ASLNAME 05 TOOLONGNAM"} + read)
@@ -595,7 +602,8 @@ void tst_asl_window::missingHeader()
     f.mark();
     w.listastr->setCurrentRow(3);
     w.cmddelstr->click();
-    QCOMPARE(f.sent(), (QStringList{"ASLDEL 3", Header3} + EmptyLines + QStringList{"ASLNAME?", "MASTERCOPY 6?"}));
+    QCOMPARE(f.sent(),
+             (QStringList{"ASLDEL 3", Header3} + EmptyLines + QStringList{"ASLNAME?", "MASTERCOPY 6?"}));
     QCOMPARE(w.asl_master, f.master());
     QCOMPARE(w.listastr->item(3)->text(), Empty);
 }

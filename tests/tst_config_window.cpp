@@ -36,13 +36,19 @@ void tst_config_window::logoToSend_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("plain") << "MY SHOP" << "MY SHOP";
-    QTest::newRow("blanks around") << "  MY SHOP  " << "MY SHOP";
-    QTest::newRow("two lines, LF") << " ONE \nTWO" << "ONE";
-    QTest::newRow("two lines, CR") << "ONE\rTWO" << "ONE";
+    QTest::newRow("plain") << "MY SHOP"
+                           << "MY SHOP";
+    QTest::newRow("blanks around") << "  MY SHOP  "
+                                   << "MY SHOP";
+    QTest::newRow("two lines, LF") << " ONE \nTWO"
+                                   << "ONE";
+    QTest::newRow("two lines, CR") << "ONE\rTWO"
+                                   << "ONE";
     QTest::newRow("pasted paragraph") << QStringLiteral("ONE\u2029TWO") << "ONE";
-    QTest::newRow("first line empty") << "\nTWO" << "";
-    QTest::newRow("tab kept") << "\tA" << "\tA";
+    QTest::newRow("first line empty") << "\nTWO"
+                                      << "";
+    QTest::newRow("tab kept") << "\tA"
+                              << "\tA";
 }
 
 void tst_config_window::logoToSend()
@@ -73,8 +79,12 @@ void tst_config_window::enterWritesAndReadsBack_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("trimmed") << "  ROOF SHOP  " << "LOGO ROOF SHOP" << "ROOF SHOP";
-    QTest::newRow("first line only") << "ROOF\nSECOND" << "LOGO ROOF" << "ROOF";
+    QTest::newRow("trimmed") << "  ROOF SHOP  "
+                             << "LOGO ROOF SHOP"
+                             << "ROOF SHOP";
+    QTest::newRow("first line only") << "ROOF\nSECOND"
+                                     << "LOGO ROOF"
+                                     << "ROOF";
     QTest::newRow("80 characters") << QString(80, QLatin1Char('A')) << "LOGO " + QString(80, QLatin1Char('A'))
                                    << QString(80, QLatin1Char('A'));
 }
@@ -229,7 +239,8 @@ void tst_config_window::timeWithLinkDown()
     QCOMPARE(f.dialogs.messages().size(), 1);
     QCOMPARE(f.dialogs.messages()[0].title, QStringLiteral("Configuration"));
     QCOMPARE(f.dialogs.messages()[0].text,
-             QStringLiteral("Non e' stato letto nulla: lo strumento non ha risposto alle richieste di ora e data."));
+             QStringLiteral(
+                 "Non e' stato letto nulla: lo strumento non ha risposto alle richieste di ora e data."));
 }
 
 QTEST_MAIN(tst_config_window)

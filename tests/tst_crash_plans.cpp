@@ -121,7 +121,8 @@ QStringList brokenPlans(Database &db)
         const int programs = db.openFiltered(QStringLiteral("programmi"), nome, plan).recordCount();
         const int configs = db.openFiltered(QStringLiteral("configurazione"), nome, plan).recordCount();
         if (programs < 1 || configs != 1)
-            faults << QStringLiteral("%1: %2 programs, %3 configurations").arg(plan).arg(programs).arg(configs);
+            faults
+                << QStringLiteral("%1: %2 programs, %3 configurations").arg(plan).arg(programs).arg(configs);
     }
     for (const char *table : {"programmi", "configurazione"}) {
         for (const QString &owner : column(db.openTable(QLatin1String(table)), nome)) {
@@ -197,7 +198,8 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("run %1: %2").arg(run).arg(e.message())));
             }
             const QStringList faults = brokenPlans(*db);
-            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(faults.join("; "))));
+            QVERIFY2(faults.isEmpty(),
+                     qPrintable(QStringLiteral("run %1: %2").arg(run).arg(faults.join("; "))));
             db.reset();
             QCOMPARE(integrityCheck(path), QStringLiteral("ok"));
         }

@@ -46,8 +46,8 @@ namespace {
 
 const QString nome = QStringLiteral("nome");
 const QString edited = QStringLiteral("CRASH"); // the plan the child edits
-constexpr int programSlots = 4;               // programs 000 .. 003, program n on oscillator n
-constexpr int stamps = 50;                    // 0 .. 49, the diseqc_cmd2 of each store
+constexpr int programSlots = 4;                 // programs 000 .. 003, program n on oscillator n
+constexpr int stamps = 50;                      // 0 .. 49, the diseqc_cmd2 of each store
 
 void say(const QByteArray &line)
 {
@@ -209,7 +209,8 @@ QStringList faultsOnFile(Database &db, int &stamped)
         const int programs = db.openFiltered(QStringLiteral("programmi"), nome, plan).recordCount();
         const int configs = db.openFiltered(QStringLiteral("configurazione"), nome, plan).recordCount();
         if (programs < 1 || configs != 1)
-            faults << QStringLiteral("%1: %2 programs, %3 configurations").arg(plan).arg(programs).arg(configs);
+            faults
+                << QStringLiteral("%1: %2 programs, %3 configurations").arg(plan).arg(programs).arg(configs);
     }
     for (const char *table : {"programmi", "configurazione"}) {
         for (const QString &owner : column(db.openTable(QLatin1String(table)), nome)) {
@@ -319,13 +320,14 @@ private slots:
             }
             int stamped = 0;
             const QStringList faults = faultsOnFile(*db, stamped);
-            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(faults.join("; "))));
+            QVERIFY2(faults.isEmpty(),
+                     qPrintable(QStringLiteral("run %1: %2").arg(run).arg(faults.join("; "))));
             stampedSeen += stamped;
             db.reset();
             QCOMPARE(integrityCheck(path), QStringLiteral("ok"));
         }
-        qInfo("kill9_runs=%d hot_journals=%d operations_done=%d stamped_programs_checked=%d", runs, hotJournals,
-              operationsSeen, stampedSeen);
+        qInfo("kill9_runs=%d hot_journals=%d operations_done=%d stamped_programs_checked=%d", runs,
+              hotJournals, operationsSeen, stampedSeen);
         // Kills that all fell between transactions, or a loop that stored nothing, would prove
         // nothing.
         QVERIFY2(hotJournals > 0, "no kill fell inside a transaction");

@@ -635,7 +635,8 @@ private slots:
         QCOMPARE(names(*db_, QStringLiteral("asl")), QStringList{"ASTRA"});
         QVERIFY(!QFileInfo::exists(journal));
         db_.reset();
-        QCOMPARE(rawSql(dbPath(), {QStringLiteral("PRAGMA integrity_check")}).toString(), QStringLiteral("ok"));
+        QCOMPARE(rawSql(dbPath(), {QStringLiteral("PRAGMA integrity_check")}).toString(),
+                 QStringLiteral("ok"));
     }
 
     // A start that died while it created the database leaves an empty file, with or without a

@@ -5,9 +5,9 @@
 #include "fixtures/window_fixture.h"
 #include "logger/download.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QClipboard>
 #include <QMenu>
 #include <QtTest>
 
@@ -103,8 +103,10 @@ void tst_download_window::opening()
     // Fixed pitch as drawn: the listing's columns line up only when every character is as wide as
     // any other (some monospace fonts do not say so of themselves, so it is measured).
     const QFontMetrics pitch(w.dwl_txt->font());
-    QCOMPARE(pitch.horizontalAdvance(QStringLiteral("iiiii")), pitch.horizontalAdvance(QStringLiteral("WWWWW")));
-    QCOMPARE(pitch.horizontalAdvance(QStringLiteral("11111")), pitch.horizontalAdvance(QStringLiteral("MMMMM")));
+    QCOMPARE(pitch.horizontalAdvance(QStringLiteral("iiiii")),
+             pitch.horizontalAdvance(QStringLiteral("WWWWW")));
+    QCOMPARE(pitch.horizontalAdvance(QStringLiteral("11111")),
+             pitch.horizontalAdvance(QStringLiteral("MMMMM")));
     QCOMPARE(w.Toolbar1->count(), 12);
     QCOMPARE(w.Toolbar1->key(12), QStringLiteral("stampa"));
     QCOMPARE(w.Toolbar1->key(6), QStringLiteral("dwl"));
@@ -126,12 +128,14 @@ void tst_download_window::buttons_data()
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<int>("entriesAfter");
 
-    QTest::newRow("Start Log") << Press([](download &w) { w.cmddatain->click(); }) << QStringList{"DATAIN"} << 3;
-    QTest::newRow("Clear All") << Press([](download &w) { w.cmdclearall->click(); }) << QStringList{"DATADELALL"}
-                               << 0;
+    QTest::newRow("Start Log") << Press([](download &w) { w.cmddatain->click(); }) << QStringList{"DATAIN"}
+                               << 3;
+    QTest::newRow("Clear All") << Press([](download &w) { w.cmdclearall->click(); })
+                               << QStringList{"DATADELALL"} << 0;
     QTest::newRow("Clear Last") << Press([](download &w) { w.cmdclearlast->click(); })
                                 << QStringList{"DATADELLAST"} << 1;
-    QTest::newRow("Download") << Press([](download &w) { w.cmddownload->click(); }) << QStringList{"DATAOUT"} << 2;
+    QTest::newRow("Download") << Press([](download &w) { w.cmddownload->click(); }) << QStringList{"DATAOUT"}
+                              << 2;
     QTest::newRow("Download Last") << Press([](download &w) { w.cmddownloadlast->click(); })
                                    << QStringList{"DATALASTOUT"} << 2;
     QTest::newRow("toolbar dwl") << Press([](download &w) { w.Toolbar1->click(QStringLiteral("dwl")); })
@@ -216,8 +220,9 @@ void tst_download_window::nothingDownloaded_data()
     QTest::addColumn<int>("cause");
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("text");
-    const QString english = QStringLiteral("Nothing was downloaded: the instrument did not answer. The listing and "
-                                           "the file 'DWL.TMP' keep what they held.");
+    const QString english =
+        QStringLiteral("Nothing was downloaded: the instrument did not answer. The listing and "
+                       "the file 'DWL.TMP' keep what they held.");
     QTest::newRow("link down") << 0 << 0 << english;
     QTest::newRow("commands muted") << 1 << 0 << english;
     QTest::newRow("refused until the link is lost") << 2 << 0 << english;
@@ -458,8 +463,8 @@ void tst_download_window::deleteOnlyListings()
     QVERIFY(writeFile(f.path("run.log"), "log"));
     download &w = f.open<download>();
     QVERIFY(writeFile(f.path("gone.dwl"), "gone"));
-    for (const QString &name : {QStringLiteral("QEVZT7_03.db"), QStringLiteral("run.log"),
-                                QStringLiteral("gone.dwl")}) {
+    for (const QString &name :
+         {QStringLiteral("QEVZT7_03.db"), QStringLiteral("run.log"), QStringLiteral("gone.dwl")}) {
         w.cmddownload_Click();
         if (name == QLatin1String("gone.dwl"))
             f.dialogs.queueVanishingFile(f.path(name)); // removed by someone else meanwhile
@@ -524,7 +529,8 @@ void tst_download_window::printFailureIsReported()
     QVERIFY2(f.connect(withEntries(2)), qPrintable(f.error()));
     download &w = f.open<download>();
     w.cmddownload_Click();
-    f.printer.failNextJob(QStringLiteral("No printer is installed and no PDF file was chosen: nothing was printed."));
+    f.printer.failNextJob(
+        QStringLiteral("No printer is installed and no PDF file was chosen: nothing was printed."));
     f.dialogs.queueMessage(MsgResult::Ok);
     w.createdoc();
     QCOMPARE(f.dialogs.messages().size(), 1);
@@ -576,23 +582,40 @@ void tst_download_window::tooltips_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("en print") << 0 << "b12" << "Print measures";
-    QTest::newRow("en open") << 0 << "b2" << "Open file";
-    QTest::newRow("en download key") << 0 << "b6" << "Download";
-    QTest::newRow("en Start Log") << 0 << "cmddatain" << "Start Manual Log";
-    QTest::newRow("en Download Last") << 0 << "cmddownloadlast" << "Download last data logged from instrument to PC";
-    QTest::newRow("en tmpfile") << 0 << "tmpfile" << "Select name for a temporary download file.";
-    QTest::newRow("en listing has none") << 0 << "dwl_txt" << "";
-    QTest::newRow("it print") << 4 << "b12" << "Stampa pagina misure";
-    QTest::newRow("it save") << 4 << "b3" << "Salva file";
-    QTest::newRow("it delete") << 4 << "b4" << "Cancella file";
-    QTest::newRow("it download key keeps English") << 4 << "b6" << "Download";
-    QTest::newRow("it conversion keeps English") << 4 << "b9" << "Analogic Conversion";
-    QTest::newRow("it Clear All") << 4 << "cmdclearall" << "Cancella tutte le acquisizioni";
-    QTest::newRow("it Clear Last") << 4 << "cmdclearlast" << "Cancella l'ultima acquisizione";
-    QTest::newRow("it Download") << 4 << "cmddownload" << "Scarica i dati memorizzati";
-    QTest::newRow("it tmpfile") << 4 << "tmpfile" << "Selezione per file temporaneo";
-    QTest::newRow("it listing") << 4 << "dwl_txt" << "Elenco misure";
+    QTest::newRow("en print") << 0 << "b12"
+                              << "Print measures";
+    QTest::newRow("en open") << 0 << "b2"
+                             << "Open file";
+    QTest::newRow("en download key") << 0 << "b6"
+                                     << "Download";
+    QTest::newRow("en Start Log") << 0 << "cmddatain"
+                                  << "Start Manual Log";
+    QTest::newRow("en Download Last") << 0 << "cmddownloadlast"
+                                      << "Download last data logged from instrument to PC";
+    QTest::newRow("en tmpfile") << 0 << "tmpfile"
+                                << "Select name for a temporary download file.";
+    QTest::newRow("en listing has none") << 0 << "dwl_txt"
+                                         << "";
+    QTest::newRow("it print") << 4 << "b12"
+                              << "Stampa pagina misure";
+    QTest::newRow("it save") << 4 << "b3"
+                             << "Salva file";
+    QTest::newRow("it delete") << 4 << "b4"
+                               << "Cancella file";
+    QTest::newRow("it download key keeps English") << 4 << "b6"
+                                                   << "Download";
+    QTest::newRow("it conversion keeps English") << 4 << "b9"
+                                                 << "Analogic Conversion";
+    QTest::newRow("it Clear All") << 4 << "cmdclearall"
+                                  << "Cancella tutte le acquisizioni";
+    QTest::newRow("it Clear Last") << 4 << "cmdclearlast"
+                                   << "Cancella l'ultima acquisizione";
+    QTest::newRow("it Download") << 4 << "cmddownload"
+                                 << "Scarica i dati memorizzati";
+    QTest::newRow("it tmpfile") << 4 << "tmpfile"
+                                << "Selezione per file temporaneo";
+    QTest::newRow("it listing") << 4 << "dwl_txt"
+                                << "Elenco misure";
 }
 
 void tst_download_window::tooltips()
@@ -606,10 +629,13 @@ void tst_download_window::tooltips()
     QString tip;
     if (which.startsWith(QLatin1Char('b')))
         tip = w.Toolbar1->tooltip(which.mid(1).toInt());
-    const QHash<QString, QWidget *> controls{{"cmddatain", w.cmddatain},     {"cmddownload", w.cmddownload},
-                                            {"cmddownloadlast", w.cmddownloadlast},
-                                            {"cmdclearlast", w.cmdclearlast}, {"cmdclearall", w.cmdclearall},
-                                            {"tmpfile", w.tmpfile},          {"dwl_txt", w.dwl_txt}};
+    const QHash<QString, QWidget *> controls{{"cmddatain", w.cmddatain},
+                                             {"cmddownload", w.cmddownload},
+                                             {"cmddownloadlast", w.cmddownloadlast},
+                                             {"cmdclearlast", w.cmdclearlast},
+                                             {"cmdclearall", w.cmdclearall},
+                                             {"tmpfile", w.tmpfile},
+                                             {"dwl_txt", w.dwl_txt}};
     if (controls.contains(which))
         tip = controls.value(which)->toolTip();
     QCOMPARE(tip, expected);

@@ -13,11 +13,11 @@ using namespace zt7;
 namespace {
 
 // The largest double written out in full.
-const QString kLargest = QStringLiteral(
-    "179769313486231570814527423731704356798070567525844996598917476803157260780028"
-    "538760589558632766878171540458953514382464234321326889464182768467546703537516"
-    "986049910576551282076245490090389328944075868508455133942304583236903222948165"
-    "808559332123348274797826204144723168738177180919299881250404026184124858368");
+const QString kLargest =
+    QStringLiteral("179769313486231570814527423731704356798070567525844996598917476803157260780028"
+                   "538760589558632766878171540458953514382464234321326889464182768467546703537516"
+                   "986049910576551282076245490090389328944075868508455133942304583236903222948165"
+                   "808559332123348274797826204144723168738177180919299881250404026184124858368");
 
 } // namespace
 
@@ -74,8 +74,7 @@ void tst_formats::textValue_data()
     QTest::newRow("smallest subnormal still read") << "4.9406564584124654e-324" << 4.9406564584124654e-324;
     QTest::newRow("overflow") << "1e999" << 1.7976931348623157e308;
     QTest::newRow("negative overflow") << "-1E999 dB" << -1.7976931348623157e308;
-    QTest::newRow("overflow by digits alone")
-        << QString(400, QLatin1Char('9')) << 1.7976931348623157e308;
+    QTest::newRow("overflow by digits alone") << QString(400, QLatin1Char('9')) << 1.7976931348623157e308;
     QTest::newRow("overflow with a huge exponent") << "0.5e99999999999999999999" << 1.7976931348623157e308;
     QTest::newRow("largest double") << "1.7976931348623157e308" << 1.7976931348623157e308;
     QTest::newRow("zero with a huge exponent") << "0e999999" << 0.0;
@@ -180,7 +179,7 @@ void tst_formats::formatFrequency_data()
     QTest::newRow("leading blanks") << "  1450"
                                     << "1450.0";
     QTest::newRow("underflow is 0, below the band") << "1e-999"
-                                                     << "00000";
+                                                    << "00000";
 }
 
 void tst_formats::formatFrequency()

@@ -372,7 +372,8 @@ void tst_instrument::diseqcIndexes()
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("SW2 ON  V")))), QStringLiteral("DISEQC 08"));
     // The positioner block appears twice: two entries with the same text.
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("Po 1-V-l LO")))), QStringLiteral("DISEQC 37"));
-    QCOMPARE(diseqc_command(int(texts.lastIndexOf(QStringLiteral("Po 1-V-l LO")))), QStringLiteral("DISEQC 53"));
+    QCOMPARE(diseqc_command(int(texts.lastIndexOf(QStringLiteral("Po 1-V-l LO")))),
+             QStringLiteral("DISEQC 53"));
     QCOMPARE(diseqc_command(int(texts.indexOf(QStringLiteral("NONE")))), QStringLiteral("DISEQC 73"));
     QCOMPARE(diseqc_command(0), QStringLiteral("DISEQC 00"));
 }
@@ -445,7 +446,8 @@ void tst_instrument::commandTexts_data()
     QTest::newRow("18 V") << cmd::lnvolt(18) << "LNVOLT 18";
     QTest::newRow("tone on") << cmd::tone22k(1) << "TONE22K 01";
     QTest::newRow("tone off") << cmd::tone22k(0) << "TONE22K 00";
-    QTest::newRow("symbol rate box") << cmd::symbrateqpsk_text(QStringLiteral("01500")) << "SYMBRATEQPSK 01500";
+    QTest::newRow("symbol rate box") << cmd::symbrateqpsk_text(QStringLiteral("01500"))
+                                     << "SYMBRATEQPSK 01500";
     QTest::newRow("symbol rate 27500") << cmd::symbrateqpsk(27500) << "SYMBRATEQPSK 27500";
     QTest::newRow("symbol rate 2000") << cmd::symbrateqpsk(2000) << "SYMBRATEQPSK 02000";
     QTest::newRow("symbol rate query") << cmd::symbrateqpsk_query() << "SYMBRATEQPSK?";
@@ -504,7 +506,8 @@ void tst_instrument::commandTexts_data()
         << cmd::aslname_learned(3, QStringLiteral(" ASTRA ")) << "ASLNAME 03  ASTRA ";
     QTest::newRow("name after save, slot 12")
         << cmd::aslname_saved(12, QStringLiteral("HOTBIRD")) << "ASLNAME 12 HOTBIRD";
-    QTest::newRow("name after save, slot 3") << cmd::aslname_saved(3, QStringLiteral("HOTBIRD")) << "ASLNAME 3 HOTBIRD";
+    QTest::newRow("name after save, slot 3")
+        << cmd::aslname_saved(3, QStringLiteral("HOTBIRD")) << "ASLNAME 3 HOTBIRD";
     // configuration
     QTest::newRow("logo") << cmd::logo(QStringLiteral("ACME TV")) << "LOGO ACME TV";
     QTest::newRow("logo query") << cmd::logo_query() << "LOGO?";
@@ -638,11 +641,12 @@ void tst_instrument::satelliteNames_data()
                       .arg(slot < 19 ? QStringLiteral("\r") : QString());
     }
     QTest::newRow("20 lines, a short 19th name")
-        << twenty
-        << QStringList{"**********", "**********", "**********", "**********", "**********", "**********", "**********",
-                       "**********", "**********", "**********", "**********", "**********", "**********", "**********",
-                       "**********", "**********", "**********", "**********", "AB",         "**********"};
-    QTest::newRow("blanks trimmed") << "00\t  ASTRA 19E  \r01\tHOTBIRD13E" << QStringList{"ASTRA 19E", "HOTBIRD13E"};
+        << twenty << QStringList{"**********", "**********", "**********", "**********", "**********",
+                                 "**********", "**********", "**********", "**********", "**********",
+                                 "**********", "**********", "**********", "**********", "**********",
+                                 "**********", "**********", "**********", "AB",         "**********"};
+    QTest::newRow("blanks trimmed") << "00\t  ASTRA 19E  \r01\tHOTBIRD13E"
+                                    << QStringList{"ASTRA 19E", "HOTBIRD13E"};
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("a line without TAB taken whole")
         << "00\tASTRA\r  THOR  \r02\tX" << QStringList{"ASTRA", "THOR", "X"};
@@ -684,11 +688,13 @@ void tst_instrument::satelliteBlock_data()
     QTest::newRow("never the next slot's end record")
         << kHeader0 + "\rS10D00302A2A2A2A2A2A2A2A2A2A1E\r" + kHeader1 + "\r" + shortBlock << kHeader0 << false
         << QString();
-    QTest::newRow("header as the last line") << kEmptyBlock + "\r" + kHeader1 << kHeader1 << false << QString();
+    QTest::newRow("header as the last line")
+        << kEmptyBlock + "\r" + kHeader1 << kHeader1 << false << QString();
     QTest::newRow("header only as a whole line")
         << "X" + kHeader1 + "\r" + shortBlock << kHeader1 << false << QString();
-    QTest::newRow("CR LF line ends kept inside") << kHeader1 + "\r\nS10D00302A2A2A2A2A2A2A2A2A2A1E\r\nS9030000FC\r\n"
-                                                 << kHeader1 << true << "S10D00302A2A2A2A2A2A2A2A2A2A1E\r\nS9030000FC";
+    QTest::newRow("CR LF line ends kept inside")
+        << kHeader1 + "\r\nS10D00302A2A2A2A2A2A2A2A2A2A1E\r\nS9030000FC\r\n"
+        << kHeader1 << true << "S10D00302A2A2A2A2A2A2A2A2A2A1E\r\nS9030000FC";
     QTest::newRow("no header asked") << master << QString() << false << QString();
 }
 
@@ -808,7 +814,8 @@ void tst_instrument::readersOnTheSimulatorsAnswers()
     line.ask(cmd::dataprogram(3, 12, 1));
     line.ask(cmd::dataprogram(4, 15, 0));
     line.ask(cmd::dataprogram(1, 1, 1));
-    QCOMPARE(entryTexts(active_logger_entries(line.ask(cmd::dataprogram_query()))), (QStringList{"01/01", "03/12"}));
+    QCOMPARE(entryTexts(active_logger_entries(line.ask(cmd::dataprogram_query()))),
+             (QStringList{"01/01", "03/12"}));
 
     // The satellite names: the preloaded satellites, empty slots, and the last two named.
     QStringList names = {"ASTRA 19E",  "HOTBIRD13E", "ASTRA 28E", "EUTELSAT5W",
@@ -832,7 +839,8 @@ void tst_instrument::readersOnTheSimulatorsAnswers()
     // A deleted slot reads back empty.
     line.ask(cmd::asldel(1));
     QCOMPARE(satellite_names(line.ask(cmd::aslname_query())).value(1), QStringLiteral("**********"));
-    QCOMPARE(satellite_block(line.ask(cmd::mastercopy_query()), kHeader1), std::optional<QString>(kEmptyBlock));
+    QCOMPARE(satellite_block(line.ask(cmd::mastercopy_query()), kHeader1),
+             std::optional<QString>(kEmptyBlock));
 
     // The clock: the separators become blanks.
     const QRegularExpression clock(QStringLiteral("^\\d\\d \\d\\d \\d\\d$"));

@@ -36,12 +36,14 @@ void tst_line_settings::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<LineSettings>("settings");
-    QTest::newRow("the instrument's line") << "38400,n,8,2" << LineSettings{38400, Parity::None, 8, StopBits::Two};
+    QTest::newRow("the instrument's line")
+        << "38400,n,8,2" << LineSettings{38400, Parity::None, 8, StopBits::Two};
     QTest::newRow("upper-case parity, one stop bit")
         << "9600,E,7,1" << LineSettings{9600, Parity::Even, 7, StopBits::One};
     QTest::newRow("odd parity, one and a half stop bits")
         << "115200,o,8,1.5" << LineSettings{115200, Parity::Odd, 8, StopBits::OneAndHalf};
-    QTest::newRow("mark parity, fewest data bits") << "1200,m,5,1" << LineSettings{1200, Parity::Mark, 5, StopBits::One};
+    QTest::newRow("mark parity, fewest data bits")
+        << "1200,m,5,1" << LineSettings{1200, Parity::Mark, 5, StopBits::One};
     QTest::newRow("space parity") << "300,S,6,2" << LineSettings{300, Parity::Space, 6, StopBits::Two};
     QTest::newRow("blanks around the fields")
         << " 38400 , n , 8 , 2 " << LineSettings{38400, Parity::None, 8, StopBits::Two};

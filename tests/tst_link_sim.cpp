@@ -10,8 +10,8 @@
 #include "instrument_model.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "shell/port_setting.h"
 #include "link/qt_serial_port_service.h"
+#include "shell/port_setting.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -260,9 +260,11 @@ void tst_link_sim::echoFramesTheAnswer_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QStringList>("log");
     QTest::newRow("garbage before the echo")
-        << "garbage" << "6" << int(ExchangeOutcome::Answered) << QStringList{"ATTEN?"};
+        << "garbage"
+        << "6" << int(ExchangeOutcome::Answered) << QStringList{"ATTEN?"};
     QTest::newRow("no echo: reset, tried three times")
-        << "noEcho" << "" << int(ExchangeOutcome::NoEcho) << QStringList{"ATTEN?", "", "ATTEN?", "", "ATTEN?", ""};
+        << "noEcho"
+        << "" << int(ExchangeOutcome::NoEcho) << QStringList{"ATTEN?", "", "ATTEN?", "", "ATTEN?", ""};
 }
 
 void tst_link_sim::echoFramesTheAnswer()

@@ -83,13 +83,14 @@ void tst_logger::listingLines_data()
     QTest::newRow("reply ending in CR") << "A\rB\r\r\n" << QStringList{"A", "B", ""} << "A\r\nB\r\n\r\n";
     QTest::newRow("empty reply") << "\r\n" << QStringList{""} << "\r\n";
     QTest::newRow("empty file") << "" << QStringList{} << "";
-    QTest::newRow("LF alone stays in its line") << "A\nB\rC\r\n" << QStringList{"A\nB", "C"} << "A\nB\r\nC\r\n";
+    QTest::newRow("LF alone stays in its line") << "A\nB\rC\r\n"
+                                                << QStringList{"A\nB", "C"} << "A\nB\r\nC\r\n";
     QTest::newRow("last line without end") << "A\rB" << QStringList{"A", "B"} << "A\r\nB\r\n";
     QTest::newRow("LF CR") << "A\n\rB\r\n" << QStringList{"A\n", "B"} << "A\n\r\nB\r\n";
     QTest::newRow("two CRs then LF") << "A\r\r\nB" << QStringList{"A", "", "B"} << "A\r\n\r\nB\r\n";
     QTest::newRow("instrument's OK line kept")
-        << "NR    PRG\r00001 000\rOK\r\n" << QStringList{"NR    PRG", "00001 000", "OK"}
-        << "NR    PRG\r\n00001 000\r\nOK\r\n";
+        << "NR    PRG\r00001 000\rOK\r\n"
+        << QStringList{"NR    PRG", "00001 000", "OK"} << "NR    PRG\r\n00001 000\r\nOK\r\n";
 }
 
 void tst_logger::listingLines()
@@ -107,19 +108,31 @@ void tst_logger::tempFileName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("usable");
 
-    QTest::newRow("default") << "dwl.tmp" << "DWL.TMP" << true;
-    QTest::newRow("log1.txt") << "log1.txt" << "LOG1.TXT" << true;
-    QTest::newRow("blanks kept") << " a b " << " A B " << true;
+    QTest::newRow("default") << "dwl.tmp"
+                             << "DWL.TMP" << true;
+    QTest::newRow("log1.txt") << "log1.txt"
+                              << "LOG1.TXT" << true;
+    QTest::newRow("blanks kept") << " a b "
+                                 << " A B " << true;
     QTest::newRow("accented letter") << QStringLiteral("caffè") << QStringLiteral("CAFFÈ") << true;
-    QTest::newRow("blank only") << "   " << "   " << false;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("folder separator") << "sub/x.tmp" << "SUB/X.TMP" << false;
-    QTest::newRow("backslash") << "..\\x" << "..\\X" << false;
-    QTest::newRow("dot") << "." << "." << false;
-    QTest::newRow("dot dot") << ".." << ".." << false;
-    QTest::newRow("three dots is a name") << "..." << "..." << true;
-    QTest::newRow("the database") << "qevzt7_03.db" << "QEVZT7_03.DB" << false;
-    QTest::newRow("the database with a blank") << "qevzt7_03.db " << "QEVZT7_03.DB " << true;
+    QTest::newRow("blank only") << "   "
+                                << "   " << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("folder separator") << "sub/x.tmp"
+                                      << "SUB/X.TMP" << false;
+    QTest::newRow("backslash") << "..\\x"
+                               << "..\\X" << false;
+    QTest::newRow("dot") << "."
+                         << "." << false;
+    QTest::newRow("dot dot") << ".."
+                             << ".." << false;
+    QTest::newRow("three dots is a name") << "..."
+                                          << "..." << true;
+    QTest::newRow("the database") << "qevzt7_03.db"
+                                  << "QEVZT7_03.DB" << false;
+    QTest::newRow("the database with a blank") << "qevzt7_03.db "
+                                               << "QEVZT7_03.DB " << true;
 }
 
 void tst_logger::tempFileName()
@@ -165,12 +178,18 @@ void tst_logger::dwlNames_data()
     QTest::addColumn<QString>("saved");
     QTest::addColumn<bool>("deletable");
 
-    QTest::newRow("dwl") << "/d/day1.dwl" << "/d/day1.dwl" << true;
-    QTest::newRow("upper case") << "/d/DAY1.DWL" << "/d/DAY1.DWL" << true;
-    QTest::newRow("no extension") << "/d/day1" << "/d/day1.dwl" << false;
-    QTest::newRow("other extension") << "/d/day1.txt" << "/d/day1.txt" << false;
-    QTest::newRow("database") << "/d/QEVZT7_03.db" << "/d/QEVZT7_03.db" << false;
-    QTest::newRow("dwl folder, plain file") << "/d/x.dwl/day1" << "/d/x.dwl/day1.dwl" << false;
+    QTest::newRow("dwl") << "/d/day1.dwl"
+                         << "/d/day1.dwl" << true;
+    QTest::newRow("upper case") << "/d/DAY1.DWL"
+                                << "/d/DAY1.DWL" << true;
+    QTest::newRow("no extension") << "/d/day1"
+                                  << "/d/day1.dwl" << false;
+    QTest::newRow("other extension") << "/d/day1.txt"
+                                     << "/d/day1.txt" << false;
+    QTest::newRow("database") << "/d/QEVZT7_03.db"
+                              << "/d/QEVZT7_03.db" << false;
+    QTest::newRow("dwl folder, plain file") << "/d/x.dwl/day1"
+                                            << "/d/x.dwl/day1.dwl" << false;
 }
 
 void tst_logger::dwlNames()

@@ -204,13 +204,18 @@ void tst_measure_rules::cell_texts_data()
     QTest::addColumn<QString>("cell");
 
     const QString x253(253, QLatin1Char('x'));
-    QTest::newRow("plain") << "52.3" << "52.3";
-    QTest::newRow("CR LF inside") << "52.3\r\n" << "52.3  ";
-    QTest::newRow("TAB inside") << "5\t2" << "5 2";
-    QTest::newRow("markup stays text") << "<b>FAIL</b>" << "<b>FAIL</b>";
+    QTest::newRow("plain") << "52.3"
+                           << "52.3";
+    QTest::newRow("CR LF inside") << "52.3\r\n"
+                                  << "52.3  ";
+    QTest::newRow("TAB inside") << "5\t2"
+                                << "5 2";
+    QTest::newRow("markup stays text") << "<b>FAIL</b>"
+                                       << "<b>FAIL</b>";
     QTest::newRow("256 characters: kept") << QString(x253 + "abc") << QString(x253 + "abc");
     QTest::newRow("257 characters: cut") << QString(x253 + "abcd") << QString(x253 + "...");
-    QTest::newRow("cut, then blanks") << QString("\t" + x253 + "\r\n\t") << QString(" " + x253.left(252) + "...");
+    QTest::newRow("cut, then blanks")
+        << QString("\t" + x253 + "\r\n\t") << QString(" " + x253.left(252) + "...");
 }
 
 void tst_measure_rules::cell_texts()
@@ -221,8 +226,8 @@ void tst_measure_rules::cell_texts()
     // The page stores each reading as its cell shows it: TAB, CR and LF never split a log line.
     PassTexts texts;
     texts.channelPower = text;
-    const QStringList row = measurement_row(3, QStringLiteral("01/02/24"), QStringLiteral("10:11:12"), texts,
-                                            QString());
+    const QStringList row =
+        measurement_row(3, QStringLiteral("01/02/24"), QStringLiteral("10:11:12"), texts, QString());
     const QString line = log_line(row, QStringLiteral("\t"));
     QCOMPARE(line.count(QLatin1Char('\t')), 10);
     QCOMPARE(line.count(QLatin1Char('\r')), 1);

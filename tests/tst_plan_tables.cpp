@@ -42,8 +42,9 @@ void failWrites(const QString &path, const QString &when)
         c.setDatabaseName(path);
         QVERIFY(c.open());
         QSqlQuery q(c);
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER sabotage %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
-                           .arg(when)));
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TRIGGER sabotage %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                .arg(when)));
         c.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
@@ -258,14 +259,15 @@ private slots:
         QTest::newRow("program first") << false << 2 << int(S::First) << true << "000";
         QTest::newRow("program last") << false << 0 << int(S::Last) << true << "002";
         QTest::newRow("program next") << false << 0 << int(S::Next) << true << "001";
-        QTest::newRow("program next past the last stays on it") << false << 2 << int(S::Next) << false << "002";
+        QTest::newRow("program next past the last stays on it")
+            << false << 2 << int(S::Next) << false << "002";
         QTest::newRow("program previous") << false << 1 << int(S::Previous) << true << "000";
         QTest::newRow("program previous past the first stays on it")
             << false << 0 << int(S::Previous) << false << "000";
         QTest::newRow("plan next") << true << 0 << int(S::Next) << true << "SAT1";
         QTest::newRow("plan next past the last stays on it") << true << 1 << int(S::Next) << false << "SAT1";
-        QTest::newRow("plan previous past the first stays on it") << true << 0 << int(S::Previous) << false
-                                                                  << "DEFAULT";
+        QTest::newRow("plan previous past the first stays on it")
+            << true << 0 << int(S::Previous) << false << "DEFAULT";
         QTest::newRow("plan last") << true << 0 << int(S::Last) << true << "SAT1";
     }
     void browsingStopsAtTheEnds()
@@ -295,8 +297,8 @@ private slots:
     void browsingAnEmptySetFindsNoRecord()
     {
         plans_->open_plan(QStringLiteral("NO PLAN"));
-        for (const PlanTables::Step s : {PlanTables::Step::First, PlanTables::Step::Last, PlanTables::Step::Next,
-                                         PlanTables::Step::Previous}) {
+        for (const PlanTables::Step s : {PlanTables::Step::First, PlanTables::Step::Last,
+                                         PlanTables::Step::Next, PlanTables::Step::Previous}) {
             QVERIFY(!plans_->move_program(s));
             QVERIFY(sets_.plan_programs.eof());
         }

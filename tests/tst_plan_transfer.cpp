@@ -50,12 +50,17 @@ PlanOnFile workedPlan()
     return {"SAT", {9750, 10600, 10000, 10000}, {p1, p2}};
 }
 
-const QStringList workedProgramCommands{
-    "PROGRAM 01", "LOCOSC 1 09750", "LOCOSC 1",   "FREQ 11778", "MARKER 1 1", "SYMBRATEQPSK 27500",
-    "DISEQC 73",  "LNB 01",         "LNVOLT 18",  "TONE22K 01", "STORE",      "LNB 00",
-    "TONE22K 00", "DATAPROGRAM 01 01 01",
-    "PROGRAM 02", "LOCOSC 0",       "FREQ 1450.0", "MARKER 1 0", "DISEQC 73", "LNB 00",
-    "TONE22K 00", "STORE"};
+const QStringList workedProgramCommands{"PROGRAM 01",  "LOCOSC 1 09750",
+                                        "LOCOSC 1",    "FREQ 11778",
+                                        "MARKER 1 1",  "SYMBRATEQPSK 27500",
+                                        "DISEQC 73",   "LNB 01",
+                                        "LNVOLT 18",   "TONE22K 01",
+                                        "STORE",       "LNB 00",
+                                        "TONE22K 00",  "DATAPROGRAM 01 01 01",
+                                        "PROGRAM 02",  "LOCOSC 0",
+                                        "FREQ 1450.0", "MARKER 1 0",
+                                        "DISEQC 73",   "LNB 00",
+                                        "TONE22K 00",  "STORE"};
 
 // Sends a command of the test's own (to set the instrument up before the transfer).
 void instrument(RealtimeFixture &f, const QString &command)
@@ -148,7 +153,8 @@ void TstPlanTransfer::workedExample_data()
                                workedProgramCommands);
     // An empty logger table: the request and nothing to disable.
     QTest::newRow("sostituisci, empty table")
-        << "sostituisci" << (QStringList{"MEASURE", "DATAPROGRAM?", "CHBW 36", "UNIT 00"} + workedProgramCommands);
+        << "sostituisci"
+        << (QStringList{"MEASURE", "DATAPROGRAM?", "CHBW 36", "UNIT 00"} + workedProgramCommands);
 }
 
 void TstPlanTransfer::workedExample()
@@ -247,10 +253,11 @@ void TstPlanTransfer::fourthOscillatorAndFirstIfUnderCommaLocale()
     f.mark();
     w.barracomando->click("accoda");
 
-    QCOMPARE(f.sent(), (QStringList{"MEASURE", "CHBW 08", "UNIT 02", "PROGRAM 07", "LOCOSC 0", "FREQ 0950.0",
-                                    "MARKER 1 0", "DISEQC 73", "LNB 00", "TONE22K 00", "STORE", "PROGRAM 12",
-                                    "LOCOSC 4 05150", "LOCOSC 4", "FREQ 04000", "MARKER 1 0", "DISEQC 73",
-                                    "LNB 01", "LNVOLT 13", "TONE22K 00", "STORE", "LNB 00"}));
+    QCOMPARE(f.sent(), (QStringList{"MEASURE",     "CHBW 08",    "UNIT 02",        "PROGRAM 07", "LOCOSC 0",
+                                    "FREQ 0950.0", "MARKER 1 0", "DISEQC 73",      "LNB 00",     "TONE22K 00",
+                                    "STORE",       "PROGRAM 12", "LOCOSC 4 05150", "LOCOSC 4",   "FREQ 04000",
+                                    "MARKER 1 0",  "DISEQC 73",  "LNB 01",         "LNVOLT 13",  "TONE22K 00",
+                                    "STORE",       "LNB 00"}));
 }
 
 void TstPlanTransfer::endsOnFirstProgram()
@@ -307,7 +314,8 @@ void TstPlanTransfer::linkLostStopsAndTellsWhere()
     w.barracomando->click("accoda");
 
     const QStringList sent = f.sent();
-    QCOMPARE(sent.mid(0, 19), (QStringList{"MEASURE", "CHBW 36", "UNIT 00"} + workedProgramCommands.mid(0, 16)));
+    QCOMPARE(sent.mid(0, 19),
+             (QStringList{"MEASURE", "CHBW 36", "UNIT 00"} + workedProgramCommands.mid(0, 16)));
     QVERIFY2(!sent.contains(QStringLiteral("FREQ 1450.0")), qPrintable(sent.join(QLatin1Char('|'))));
     QVERIFY(!f.link.port_connected);
     const QVector<QueuedDialogs::Question> asked = f.dialogs.messages();
@@ -325,7 +333,8 @@ void TstPlanTransfer::tableRequestFailedReadsNoTable_data()
     QTest::newRow("request not taken") << true << QList<QByteArray>{"MEASURE"} << true;
     // The instrument echoes the request, sends half a line of its table and falls silent: the
     // 240-s time-out of a listing runs out (on the fake clock) and the link is given up.
-    QTest::newRow("link lost on the request") << false << QList<QByteArray>{"MEASURE", "DATAPROGRAM?"} << false;
+    QTest::newRow("link lost on the request")
+        << false << QList<QByteArray>{"MEASURE", "DATAPROGRAM?"} << false;
 }
 
 void TstPlanTransfer::tableRequestFailedReadsNoTable()
@@ -351,8 +360,9 @@ void TstPlanTransfer::tableRequestFailedReadsNoTable()
     QCOMPARE(s.link.port_connected, linkUp);
     const QVector<QueuedDialogs::Question> asked = s.dialogs.messages();
     QCOMPARE(asked.size(), 2);
-    QCOMPARE(asked[1].text, QStringLiteral("The link to the instrument was lost while it was being prepared: no "
-                                           "program of the plan was written into it."));
+    QCOMPARE(asked[1].text,
+             QStringLiteral("The link to the instrument was lost while it was being prepared: no "
+                            "program of the plan was written into it."));
     QCOMPARE(w.prog_num->text(), QStringLiteral("001")); // the window still ends on the first program
     QVERIFY2(!s.dialogs.unexpected(), qPrintable(s.dialogs.unexpectedText()));
 }

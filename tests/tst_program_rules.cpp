@@ -47,13 +47,20 @@ void TstProgramRules::programNumber_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("over 99") << "150" << "099";
-    QTest::newRow("negative") << "-3" << "000";
-    QTest::newRow("one digit") << "7" << "007";
-    QTest::newRow("rounded") << "12.6" << "013";
-    QTest::newRow("empty") << "" << "000";
-    QTest::newRow("letters") << "ab" << "000";
-    QTest::newRow("99") << "99" << "099";
+    QTest::newRow("over 99") << "150"
+                             << "099";
+    QTest::newRow("negative") << "-3"
+                              << "000";
+    QTest::newRow("one digit") << "7"
+                               << "007";
+    QTest::newRow("rounded") << "12.6"
+                             << "013";
+    QTest::newRow("empty") << ""
+                           << "000";
+    QTest::newRow("letters") << "ab"
+                             << "000";
+    QTest::newRow("99") << "99"
+                        << "099";
 }
 
 void TstProgramRules::programNumber()
@@ -69,19 +76,30 @@ void TstProgramRules::frequencyByOscillator_data()
     QTest::addColumn<double>("lo");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("1IF above") << true << 0.0 << "3000" << "2150";
-    QTest::newRow("1IF below") << true << 0.0 << "500" << "920";
+    QTest::newRow("1IF above") << true << 0.0 << "3000"
+                               << "2150";
+    QTest::newRow("1IF below") << true << 0.0 << "500"
+                               << "920";
     // An empty box reads 0, which lies below the band: the low bound, not the high one.
-    QTest::newRow("1IF empty") << true << 0.0 << "" << "920";
-    QTest::newRow("1IF letters") << true << 0.0 << "abc" << "920";
-    QTest::newRow("1IF inside keeps text") << true << 0.0 << "1450.50" << "1450.50";
-    QTest::newRow("10600 below") << false << 10600.0 << "11000" << "11520";
-    QTest::newRow("10600 above") << false << 10600.0 << "13000" << "12750";
-    QTest::newRow("9750 band top") << false << 9750.0 << "12000" << "11900";
-    QTest::newRow("5150 inside") << false << 5150.0 << "3500" << "3500";
-    QTest::newRow("5150 below") << false << 5150.0 << "2000" << "3000";
+    QTest::newRow("1IF empty") << true << 0.0 << ""
+                               << "920";
+    QTest::newRow("1IF letters") << true << 0.0 << "abc"
+                                 << "920";
+    QTest::newRow("1IF inside keeps text") << true << 0.0 << "1450.50"
+                                           << "1450.50";
+    QTest::newRow("10600 below") << false << 10600.0 << "11000"
+                                 << "11520";
+    QTest::newRow("10600 above") << false << 10600.0 << "13000"
+                                 << "12750";
+    QTest::newRow("9750 band top") << false << 9750.0 << "12000"
+                                   << "11900";
+    QTest::newRow("5150 inside") << false << 5150.0 << "3500"
+                                 << "3500";
+    QTest::newRow("5150 below") << false << 5150.0 << "2000"
+                                << "3000";
     // A mirrored band whose low bound is not above 0: an empty box ends on the high bound.
-    QTest::newRow("2000 empty") << false << 2000.0 << "" << "1080";
+    QTest::newRow("2000 empty") << false << 2000.0 << ""
+                                << "1080";
 }
 
 void TstProgramRules::frequencyByOscillator()
@@ -97,10 +115,14 @@ void TstProgramRules::symbolRate_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("above") << "50000" << "45000";
-    QTest::newRow("below") << "100" << "1500";
-    QTest::newRow("empty") << "" << "1500";
-    QTest::newRow("inside as typed") << "27500" << "27500";
+    QTest::newRow("above") << "50000"
+                           << "45000";
+    QTest::newRow("below") << "100"
+                           << "1500";
+    QTest::newRow("empty") << ""
+                           << "1500";
+    QTest::newRow("inside as typed") << "27500"
+                                     << "27500";
 }
 
 void TstProgramRules::symbolRate()
@@ -115,11 +137,21 @@ void TstProgramRules::bandwidth_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("onEnter");
     QTest::addColumn<QString>("onLeave");
-    QTest::newRow("0") << "0" << "01" << "36";
-    QTest::newRow("41") << "41" << "40" << "36";
-    QTest::newRow("5") << "5" << "05" << "05";
-    QTest::newRow("empty") << "" << "01" << "36";
-    QTest::newRow("7.6") << "7.6" << "08" << "08";
+    QTest::newRow("0") << "0"
+                       << "01"
+                       << "36";
+    QTest::newRow("41") << "41"
+                        << "40"
+                        << "36";
+    QTest::newRow("5") << "5"
+                       << "05"
+                       << "05";
+    QTest::newRow("empty") << ""
+                           << "01"
+                           << "36";
+    QTest::newRow("7.6") << "7.6"
+                         << "08"
+                         << "08";
 }
 
 void TstProgramRules::bandwidth()
@@ -135,10 +167,14 @@ void TstProgramRules::oscillatorValue_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("below") << "2000" << "03070";
-    QTest::newRow("above") << "13000" << "12000";
-    QTest::newRow("letters") << "abc" << "03070";
-    QTest::newRow("inside") << "9750" << "9750";
+    QTest::newRow("below") << "2000"
+                           << "03070";
+    QTest::newRow("above") << "13000"
+                           << "12000";
+    QTest::newRow("letters") << "abc"
+                             << "03070";
+    QTest::newRow("inside") << "9750"
+                            << "9750";
 }
 
 void TstProgramRules::oscillatorValue()
@@ -171,12 +207,18 @@ void TstProgramRules::storedLoggerPosition_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("chosen 8") << "8" << "08";
-    QTest::newRow("chosen 0") << "0" << "00";
-    QTest::newRow("chosen 12") << "12" << "12";
-    QTest::newRow("two digits") << "05" << "05";
-    QTest::newRow("blanks") << " 8 " << "08";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("chosen 8") << "8"
+                              << "08";
+    QTest::newRow("chosen 0") << "0"
+                              << "00";
+    QTest::newRow("chosen 12") << "12"
+                               << "12";
+    QTest::newRow("two digits") << "05"
+                                << "05";
+    QTest::newRow("blanks") << " 8 "
+                            << "08";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstProgramRules::storedLoggerPosition()
@@ -190,11 +232,16 @@ void TstProgramRules::newPlanName_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("name"); // empty: counts as Cancel
-    QTest::newRow("cut, trimmed, capitals") << "ab cdefghijkl" << "AB CDEFGHI";
-    QTest::newRow("leading blanks count") << "   abcdefghijk" << "ABCDEFG";
-    QTest::newRow("blanks only") << "    " << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("short") << "sat" << "SAT";
+    QTest::newRow("cut, trimmed, capitals") << "ab cdefghijkl"
+                                            << "AB CDEFGHI";
+    QTest::newRow("leading blanks count") << "   abcdefghijk"
+                                          << "ABCDEFG";
+    QTest::newRow("blanks only") << "    "
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("short") << "sat"
+                           << "SAT";
 }
 
 void TstProgramRules::newPlanName()
@@ -244,61 +291,60 @@ void TstProgramRules::limitRules_data()
         change(l);
         return l;
     };
-    QTest::newRow("dBuV start values") << 0 << start << true
-                                       << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
-    QTest::newRow("dBmV -50 / 130")
-        << 1 << with([](LimitTexts &l) { l.lev_min = "-50"; }) << true
-        << LimitTexts{"-40", "60", "1", "99", "1E-8", "3E-2", "1", "30"};
-    QTest::newRow("dBmV minimum above range")
-        << 1 << with([](LimitTexts &l) { l.lev_min = "75"; }) << true
-        << LimitTexts{"59", "60", "1", "99", "1E-8", "3E-2", "1", "30"};
-    QTest::newRow("dBm minimum below range")
-        << 2 << with([](LimitTexts &l) { l.lev_min = "-100"; l.lev_max = "-95"; }) << true
-        << LimitTexts{"-89", "-88", "1", "99", "1E-8", "3E-2", "1", "30"};
-    QTest::newRow("dBm maximum above range")
-        << 2 << with([](LimitTexts &l) { l.lev_min = "-50"; l.lev_max = "30"; }) << true
-        << LimitTexts{"-50", "11", "1", "99", "1E-8", "3E-2", "1", "30"};
-    QTest::newRow("rule 3 raises the maximum")
-        << 0 << with([](LimitTexts &l) { l.lev_min = "80"; l.lev_max = "50"; }) << true
-        << LimitTexts{"80", "81", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("dBuV start values")
+        << 0 << start << true << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("dBmV -50 / 130") << 1 << with([](LimitTexts &l) { l.lev_min = "-50"; }) << true
+                                    << LimitTexts{"-40", "60", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("dBmV minimum above range") << 1 << with([](LimitTexts &l) { l.lev_min = "75"; }) << true
+                                              << LimitTexts{"59", "60", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("dBm minimum below range") << 2 << with([](LimitTexts &l) {
+        l.lev_min = "-100";
+        l.lev_max = "-95";
+    }) << true << LimitTexts{"-89", "-88", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("dBm maximum above range") << 2 << with([](LimitTexts &l) {
+        l.lev_min = "-50";
+        l.lev_max = "30";
+    }) << true << LimitTexts{"-50", "11", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("rule 3 raises the maximum") << 0 << with([](LimitTexts &l) {
+        l.lev_min = "80";
+        l.lev_max = "50";
+    }) << true << LimitTexts{"80", "81", "1", "99", "1E-8", "3E-2", "1", "30"};
     // dBuV: a minimum that is no number reads 0 and rule 1 replaces it before rule 3.
     QTest::newRow("dBuV letters replaced by rule 1")
         << 0 << with([](LimitTexts &l) { l.lev_min = "ab"; }) << true
         << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
     // dBmV and dBm: 0 lies inside the range, so rule 3 meets the text itself.
-    QTest::newRow("dBmV letters refused") << 1 << with([](LimitTexts &l) { l.lev_min = "2O"; }) << false
-                                          << LimitTexts{};
-    QTest::newRow("dBm unit text refused") << 2 << with([](LimitTexts &l) { l.lev_min = "-50dB"; }) << false
-                                           << LimitTexts{};
-    QTest::newRow("dBmV empty refused") << 1 << with([](LimitTexts &l) { l.lev_min = ""; }) << false
-                                        << LimitTexts{};
-    QTest::newRow("noise 45 / 30 over 20")
-        << 0 << with([](LimitTexts &l) { l.noise_min = "45"; }) << true
-        << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
-    QTest::newRow("noise 30 over 20")
-        << 0 << with([](LimitTexts &l) { l.noise_min = "30"; l.noise_max = "20"; }) << true
-        << LimitTexts{"20", "120", "30", "31", "1E-8", "3E-2", "1", "30"};
-    QTest::newRow("CHBER 0.05")
-        << 0 << with([](LimitTexts &l) { l.chber_min = "0.05"; }) << true
-        << LimitTexts{"20", "120", "1", "99", "3E-2", "3E-2", "1", "30"};
-    QTest::newRow("CHBER 0 stays")
-        << 0 << with([](LimitTexts &l) { l.chber_min = "0"; }) << true
-        << LimitTexts{"20", "120", "1", "99", "0", "3E-2", "1", "30"};
-    QTest::newRow("CHBER negative")
-        << 0 << with([](LimitTexts &l) { l.chber_min = "-1"; }) << true
-        << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("dBmV letters refused")
+        << 1 << with([](LimitTexts &l) { l.lev_min = "2O"; }) << false << LimitTexts{};
+    QTest::newRow("dBm unit text refused")
+        << 2 << with([](LimitTexts &l) { l.lev_min = "-50dB"; }) << false << LimitTexts{};
+    QTest::newRow("dBmV empty refused")
+        << 1 << with([](LimitTexts &l) { l.lev_min = ""; }) << false << LimitTexts{};
+    QTest::newRow("noise 45 / 30 over 20") << 0 << with([](LimitTexts &l) { l.noise_min = "45"; }) << true
+                                           << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("noise 30 over 20") << 0 << with([](LimitTexts &l) {
+        l.noise_min = "30";
+        l.noise_max = "20";
+    }) << true << LimitTexts{"20", "120", "30", "31", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("CHBER 0.05") << 0 << with([](LimitTexts &l) { l.chber_min = "0.05"; }) << true
+                                << LimitTexts{"20", "120", "1", "99", "3E-2", "3E-2", "1", "30"};
+    QTest::newRow("CHBER 0 stays") << 0 << with([](LimitTexts &l) { l.chber_min = "0"; }) << true
+                                   << LimitTexts{"20", "120", "1", "99", "0", "3E-2", "1", "30"};
+    QTest::newRow("CHBER negative") << 0 << with([](LimitTexts &l) { l.chber_min = "-1"; }) << true
+                                    << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
     QTest::newRow("CHBER over its maximum")
         << 0 << with([](LimitTexts &l) { l.chber_max = "1E-9"; }) << true
         << LimitTexts{"20", "120", "1", "99", "1E-8", "1.00000001", "1", "30"};
-    QTest::newRow("MER 50")
-        << 0 << with([](LimitTexts &l) { l.mer_min = "50"; }) << true
-        << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
-    QTest::newRow("MER 25 over 10")
-        << 0 << with([](LimitTexts &l) { l.mer_min = "25"; l.mer_max = "10"; }) << true
-        << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "25", "26"};
-    QTest::newRow("blanks trimmed")
-        << 0 << with([](LimitTexts &l) { l.lev_min = " 30 "; l.mer_max = " 30"; }) << true
-        << LimitTexts{"30", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("MER 50") << 0 << with([](LimitTexts &l) { l.mer_min = "50"; }) << true
+                            << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("MER 25 over 10") << 0 << with([](LimitTexts &l) {
+        l.mer_min = "25";
+        l.mer_max = "10";
+    }) << true << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "25", "26"};
+    QTest::newRow("blanks trimmed") << 0 << with([](LimitTexts &l) {
+        l.lev_min = " 30 ";
+        l.mer_max = " 30";
+    }) << true << LimitTexts{"30", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
 }
 
 void TstProgramRules::limitRules()
@@ -340,10 +386,10 @@ void TstProgramRules::programCommands_data()
     digital.logger_pos = "01";
     digital.logger_state = 1;
     QTest::newRow("digital on oscillator 1")
-        << digital << "9750"
-        << QStringList{"PROGRAM 01", "LOCOSC 1 09750", "LOCOSC 1", "FREQ 11778", "MARKER 1 1",
-                       "SYMBRATEQPSK 27500", "DISEQC 73", "LNB 01", "LNVOLT 18", "TONE22K 01", "STORE",
-                       "LNB 00", "TONE22K 00", "DATAPROGRAM 01 01 01"};
+        << digital << "9750" << QStringList{"PROGRAM 01", "LOCOSC 1 09750",      "LOCOSC 1",  "FREQ 11778",
+                                            "MARKER 1 1", "SYMBRATEQPSK 27500",  "DISEQC 73", "LNB 01",
+                                            "LNVOLT 18",  "TONE22K 01",          "STORE",     "LNB 00",
+                                            "TONE22K 00", "DATAPROGRAM 01 01 01"};
 
     ProgramRecord analog;
     analog.pg_num = "002";
@@ -351,9 +397,8 @@ void TstProgramRules::programCommands_data()
     analog.frequenza = "1450";
     analog.diseqc_cmd = 73;
     QTest::newRow("first IF, supply and tone off")
-        << analog << "10000"
-        << QStringList{"PROGRAM 02", "LOCOSC 0", "FREQ 1450.0", "MARKER 1 0", "DISEQC 73", "LNB 00",
-                       "TONE22K 00", "STORE"};
+        << analog << "10000" << QStringList{"PROGRAM 02", "LOCOSC 0", "FREQ 1450.0", "MARKER 1 0",
+                                            "DISEQC 73",  "LNB 00",   "TONE22K 00",  "STORE"};
 
     ProgramRecord fourth = analog;
     fourth.pg_num = "042";
@@ -364,33 +409,31 @@ void TstProgramRules::programCommands_data()
     fourth.diseqc_cmd = 8;
     QTest::newRow("fourth oscillator, 13 V")
         << fourth << "10600"
-        << QStringList{"PROGRAM 42", "LOCOSC 4 10600", "LOCOSC 4", "FREQ 11000", "MARKER 1 0", "DISEQC 08",
-                       "LNB 01", "LNVOLT 13", "TONE22K 00", "STORE", "LNB 00"};
+        << QStringList{"PROGRAM 42", "LOCOSC 4 10600", "LOCOSC 4",   "FREQ 11000", "MARKER 1 0", "DISEQC 08",
+                       "LNB 01",     "LNVOLT 13",      "TONE22K 00", "STORE",      "LNB 00"};
 
     ProgramRecord odd = fourth;
     odd.loc_osc0 = 7; // outside 0..3: the first oscillator
     odd.lnb_volt = 0;
     QTest::newRow("oscillator index out of range")
         << odd << "9750"
-        << QStringList{"PROGRAM 42", "LOCOSC 1 09750", "LOCOSC 1", "FREQ 11000", "MARKER 1 0", "DISEQC 08",
-                       "LNB 00", "TONE22K 00", "STORE"};
+        << QStringList{"PROGRAM 42", "LOCOSC 1 09750", "LOCOSC 1",   "FREQ 11000", "MARKER 1 0",
+                       "DISEQC 08",  "LNB 00",         "TONE22K 00", "STORE"};
 
     ProgramRecord noPosition = analog;
     noPosition.logger_state = 1;
     noPosition.logger_pos = "";
     QTest::newRow("active entry without position")
-        << noPosition << "10000"
-        << QStringList{"PROGRAM 02", "LOCOSC 0", "FREQ 1450.0", "MARKER 1 0", "DISEQC 73", "LNB 00",
-                       "TONE22K 00", "STORE"};
+        << noPosition << "10000" << QStringList{"PROGRAM 02", "LOCOSC 0", "FREQ 1450.0", "MARKER 1 0",
+                                                "DISEQC 73",  "LNB 00",   "TONE22K 00",  "STORE"};
 
     ProgramRecord inactive = analog;
     inactive.logger_state = 0;
     inactive.logger_pos = "05";
     inactive.frequenza = "950";
     QTest::newRow("inactive entry, 950 MHz")
-        << inactive << "10000"
-        << QStringList{"PROGRAM 02", "LOCOSC 0", "FREQ 0950.0", "MARKER 1 0", "DISEQC 73", "LNB 00",
-                       "TONE22K 00", "STORE"};
+        << inactive << "10000" << QStringList{"PROGRAM 02", "LOCOSC 0", "FREQ 0950.0", "MARKER 1 0",
+                                              "DISEQC 73",  "LNB 00",   "TONE22K 00",  "STORE"};
 }
 
 void TstProgramRules::programCommands()

@@ -127,7 +127,8 @@ void TstProgramSet::italianTooltips()
     program_set &w = rig.open(f);
     QCOMPARE(w.grp_name->toolTip(), QStringLiteral("Nome del gruppo di programmi"));
     QCOMPARE(w.sat_opt->toolTip(), QStringLiteral("Satellite options"));
-    QCOMPARE(w.barracomando->tooltip(14), QStringLiteral("Disabilita i programmi ed aggiunge il nuovo piano"));
+    QCOMPARE(w.barracomando->tooltip(14),
+             QStringLiteral("Disabilita i programmi ed aggiunge il nuovo piano"));
     QCOMPARE(w.grp_name->accessibleName(), QStringLiteral("Program's Group name"));
 }
 
@@ -137,11 +138,16 @@ void TstProgramSet::fieldRulesOnEnter_data()
     QTest::addColumn<bool>("oscillator"); // the second option, on the list's first entry (9750)
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("empty frequency takes the low bound") << "sat_freq_txt" << false << "" << "920";
-    QTest::newRow("frequency above first IF") << "sat_freq_txt" << false << "3000" << "2150";
-    QTest::newRow("frequency on 9750") << "sat_freq_txt" << true << "12000" << "11900";
-    QTest::newRow("symbol rate") << "srqpsk_txt" << false << "100" << "1500";
-    QTest::newRow("bandwidth 0 on Enter") << "chbw_txt" << false << "0" << "01";
+    QTest::newRow("empty frequency takes the low bound") << "sat_freq_txt" << false << ""
+                                                         << "920";
+    QTest::newRow("frequency above first IF") << "sat_freq_txt" << false << "3000"
+                                              << "2150";
+    QTest::newRow("frequency on 9750") << "sat_freq_txt" << true << "12000"
+                                       << "11900";
+    QTest::newRow("symbol rate") << "srqpsk_txt" << false << "100"
+                                 << "1500";
+    QTest::newRow("bandwidth 0 on Enter") << "chbw_txt" << false << "0"
+                                          << "01";
 }
 
 void TstProgramSet::fieldRulesOnEnter()
@@ -156,7 +162,9 @@ void TstProgramSet::fieldRulesOnEnter()
     program_set &w = rig.open(f);
     if (oscillator)
         w.ol_opt[1]->click();
-    TextBox *target = box == "sat_freq_txt" ? w.sat_freq_txt : box == "srqpsk_txt" ? w.srqpsk_txt : w.chbw_txt;
+    TextBox *target = box == "sat_freq_txt" ? w.sat_freq_txt
+                      : box == "srqpsk_txt" ? w.srqpsk_txt
+                                            : w.chbw_txt;
     target->setText(typed);
     QTest::keyClick(target, Qt::Key_Return);
     QCOMPARE(target->text(), shown);
@@ -266,7 +274,8 @@ void TstProgramSet::addRefusesExistingNumber()
     w.prog_num->setText("2");
     f.dialogs.queueMessage(MsgResult::Ok);
     QTest::keyClick(w.prog_num, Qt::Key_Return);
-    QCOMPARE(f.dialogs.messages().at(0).text, QStringLiteral("The Programme in the data base already exist."));
+    QCOMPARE(f.dialogs.messages().at(0).text,
+             QStringLiteral("The Programme in the data base already exist."));
     QCOMPARE(f.dialogs.messages().at(0).title, QStringLiteral("Error"));
     QCOMPARE(f.dialogs.beeps(), 2);
     QCOMPARE(PlanSetupRig::programsOf(f, "SAT").size(), 3);
@@ -330,11 +339,16 @@ void TstProgramSet::updateChecks_data()
     QTest::addColumn<QString>("position");
     QTest::addColumn<int>("row"); // -1: stored
     QTest::addColumn<QString>("storedNumber");
-    QTest::newRow("another program's position") << "003" << "07" << 6 << "003";
-    QTest::newRow("another program's position chosen as 7") << "003" << "7" << 6 << "003";
-    QTest::newRow("another program's number") << "002" << "" << 5 << "003";
-    QTest::newRow("a number no program has") << "044" << "07" << -1 << "044";
-    QTest::newRow("own position") << "003" << "05" << -1 << "003";
+    QTest::newRow("another program's position") << "003"
+                                                << "07" << 6 << "003";
+    QTest::newRow("another program's position chosen as 7") << "003"
+                                                            << "7" << 6 << "003";
+    QTest::newRow("another program's number") << "002"
+                                              << "" << 5 << "003";
+    QTest::newRow("a number no program has") << "044"
+                                             << "07" << -1 << "044";
+    QTest::newRow("own position") << "003"
+                                  << "05" << -1 << "003";
 }
 
 void TstProgramSet::updateChecks()
@@ -416,10 +430,14 @@ void TstProgramSet::databaseRefusalWritesNothing_data()
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("box"); // the box that has the focus afterwards
     // The oscillator is written first, then the program: a refusal of either undoes both.
-    QTest::newRow("update, program refused") << true << "BEFORE UPDATE ON programmi" << "prog_num";
-    QTest::newRow("update, oscillator refused") << true << "BEFORE UPDATE ON configurazione" << "ol_optval";
-    QTest::newRow("new, program refused") << false << "BEFORE INSERT ON programmi" << "prog_num";
-    QTest::newRow("new, oscillator refused") << false << "BEFORE UPDATE ON configurazione" << "ol_optval";
+    QTest::newRow("update, program refused") << true << "BEFORE UPDATE ON programmi"
+                                             << "prog_num";
+    QTest::newRow("update, oscillator refused") << true << "BEFORE UPDATE ON configurazione"
+                                                << "ol_optval";
+    QTest::newRow("new, program refused") << false << "BEFORE INSERT ON programmi"
+                                          << "prog_num";
+    QTest::newRow("new, oscillator refused") << false << "BEFORE UPDATE ON configurazione"
+                                             << "ol_optval";
 }
 
 void TstProgramSet::databaseRefusalWritesNothing()

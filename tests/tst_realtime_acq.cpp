@@ -69,7 +69,8 @@ public:
         for (const Program &p : programs) {
             programmi.addNew();
             programmi.setField(QStringLiteral("nome"), name);
-            programmi.setField(QStringLiteral("pg_num"), QStringLiteral("%1").arg(number++, 3, 10, QLatin1Char('0')));
+            programmi.setField(QStringLiteral("pg_num"),
+                               QStringLiteral("%1").arg(number++, 3, 10, QLatin1Char('0')));
             programmi.setField(QStringLiteral("frequenza"), p.frequency);
             programmi.setField(QStringLiteral("monitor_state"), p.monitor);
             for (auto it = p.fields.begin(); it != p.fields.end(); ++it)
@@ -104,7 +105,10 @@ public:
         lines.removeAll(QString());
         return lines;
     }
-    QStringList sentStartingWith(const QString &word) const { return sent().filter(QRegularExpression(u'^' + word)); }
+    QStringList sentStartingWith(const QString &word) const
+    {
+        return sent().filter(QRegularExpression(u'^' + word));
+    }
 
     // Ticks Timer2 until the plan run ends (or maxTicks, should it never end); returns the ticks.
     int runPlanTicks(int maxTicks = 50)
@@ -184,11 +188,16 @@ void tst_realtime_acq::planRunMeasuresMonitoredPrograms_data()
     QTest::addColumn<QString>("programs");
     QTest::addColumn<QString>("measured");
 
-    QTest::newRow("zeros skipped") << "1100:1 1200:0 1300:1 1400:0" << "1100 1300";
-    QTest::newRow("first skipped") << "1100:0 1200:1" << "1200";
-    QTest::newRow("zeros in a row") << "1100:1 1200:0 1300:0 1400:1" << "1100 1400";
-    QTest::newRow("all skipped") << "1100:0 1200:0 1300:0" << "";
-    QTest::newRow("other non-zero counts as measured") << "1100:2 1200:0" << "1100";
+    QTest::newRow("zeros skipped") << "1100:1 1200:0 1300:1 1400:0"
+                                   << "1100 1300";
+    QTest::newRow("first skipped") << "1100:0 1200:1"
+                                   << "1200";
+    QTest::newRow("zeros in a row") << "1100:1 1200:0 1300:0 1400:1"
+                                    << "1100 1400";
+    QTest::newRow("all skipped") << "1100:0 1200:0 1300:0"
+                                 << "";
+    QTest::newRow("other non-zero counts as measured") << "1100:2 1200:0"
+                                                       << "1100";
 }
 
 void tst_realtime_acq::planRunMeasuresMonitoredPrograms()
@@ -270,8 +279,7 @@ void tst_realtime_acq::toneShownAsStored()
     QFETCH(QString, shown);
     AcqContext c;
     const QVariantMap fields{{QStringLiteral("K22"), k22}, {QStringLiteral("sat_ad"), 0}};
-    c.addPlan(QStringLiteral("TONE"),
-              {{QStringLiteral("1100"), 1, {}}, {QStringLiteral("1200"), 1, fields}});
+    c.addPlan(QStringLiteral("TONE"), {{QStringLiteral("1100"), 1, {}}, {QStringLiteral("1200"), 1, fields}});
     QVERIFY2(c.open(), qPrintable(c.error()));
     c.press(QStringLiteral("group"));
     c.press(QStringLiteral("next_prog"));
@@ -289,16 +297,22 @@ void tst_realtime_acq::programBrowsing_data()
 
     const QString next = QStringLiteral("next_prog");
     const QString previous = QStringLiteral("previous_prog");
-    QTest::newRow("next skips 0") << "1100:1 1200:0 1300:1" << QStringList{next} << "1300" << "002" << 0;
+    QTest::newRow("next skips 0") << "1100:1 1200:0 1300:1" << QStringList{next} << "1300"
+                                  << "002" << 0;
     QTest::newRow("next on the last stays, beeps, reloads")
-        << "1100:1 1200:1" << QStringList{next, next} << "1200" << "001" << 1;
-    QTest::newRow("previous skips 0") << "1100:1 1200:0 1300:1" << QStringList{next, previous} << "1100" << "000" << 0;
+        << "1100:1 1200:1" << QStringList{next, next} << "1200"
+        << "001" << 1;
+    QTest::newRow("previous skips 0") << "1100:1 1200:0 1300:1" << QStringList{next, previous} << "1100"
+                                      << "000" << 0;
     QTest::newRow("previous on the first stays, beeps, reloads")
-        << "1100:1 1200:1" << QStringList{previous} << "1100" << "000" << 1;
+        << "1100:1 1200:1" << QStringList{previous} << "1100"
+        << "000" << 1;
     QTest::newRow("only 0 after: ends on the last, loads nothing")
-        << "1100:1 1200:0 1300:0" << QStringList{next} << "x" << "000" << 0;
+        << "1100:1 1200:0 1300:0" << QStringList{next} << "x"
+        << "000" << 0;
     QTest::newRow("only 0 before: ends on the first, loads nothing")
-        << "1100:0 1200:1" << QStringList{next, previous} << "x" << "001" << 0;
+        << "1100:0 1200:1" << QStringList{next, previous} << "x"
+        << "001" << 0;
 }
 
 void tst_realtime_acq::programBrowsing()
@@ -400,9 +414,9 @@ void tst_realtime_acq::loadingProgramSendsNoTuning()
     QCOMPARE(w.srqpsk_txt->text(), QStringLiteral("22000"));
     QVERIFY(!w.loading_controls);
     const QList<QPair<TextBox *, QString>> limits{
-        {w.lev_mina, "35"},   {w.lev_mind, "35"},   {w.lev_maxa, "95"},  {w.lev_maxd, "95"},
-        {w.cn_mina, "7"},     {w.cn_mind, "7"},     {w.cn_maxa, "40"},   {w.cn_maxd, "40"},
-        {w.chber_mind, "1E-9"}, {w.chber_maxd, "2E-3"}, {w.mer_mind, "4"}, {w.mer_maxd, "25"}};
+        {w.lev_mina, "35"},     {w.lev_mind, "35"},     {w.lev_maxa, "95"}, {w.lev_maxd, "95"},
+        {w.cn_mina, "7"},       {w.cn_mind, "7"},       {w.cn_maxa, "40"},  {w.cn_maxd, "40"},
+        {w.chber_mind, "1E-9"}, {w.chber_maxd, "2E-3"}, {w.mer_mind, "4"},  {w.mer_maxd, "25"}};
     for (const auto &[field, text] : limits)
         QCOMPARE(field->text(), text);
 
@@ -431,8 +445,9 @@ void tst_realtime_acq::oscillatorOfProgram()
     QFETCH(int, oscillator);
     AcqContext c;
     c.addPlan(QStringLiteral("OSC"),
-              {{QStringLiteral("11900"), 1, {{QStringLiteral("loc_osc"), false},
-                                             {QStringLiteral("loc_osc0"), oscillator}}}},
+              {{QStringLiteral("11900"),
+                1,
+                {{QStringLiteral("loc_osc"), false}, {QStringLiteral("loc_osc0"), oscillator}}}},
               true,
               {{QStringLiteral("loc_osc1"), 10600.0},
                {QStringLiteral("loc_osc2"), 9750.0},
@@ -483,8 +498,10 @@ void tst_realtime_acq::unreadableFieldStopsLoading()
     // A plan without its configuration record: its oscillator cannot be read.
     AcqContext c;
     c.addPlan(QStringLiteral("NOCONF"),
-              {{QStringLiteral("11700"), 1,
-                {{QStringLiteral("loc_osc"), false}, {QStringLiteral("lnb_volt"), 1},
+              {{QStringLiteral("11700"),
+                1,
+                {{QStringLiteral("loc_osc"), false},
+                 {QStringLiteral("lnb_volt"), 1},
                  {QStringLiteral("lev_min"), QStringLiteral("44")}}}},
               false);
     QVERIFY2(c.open(), qPrintable(c.error()));
@@ -590,10 +607,15 @@ void tst_realtime_acq::keysWithoutAction()
     realtime &w = *c.window;
     w.fsat->setText(QStringLiteral("1234.5"));
     const auto state = [&] {
-        QStringList s{QString::number(w.acq_mode), QString::number(w.signal_mode), w.fsat->text(),
-                      QString::number(w.satdigmea->isHidden()), QString::number(w.analogresults->isHidden()),
-                      QString::number(w.timer_opt->isHidden()), QString::number(w.Timer1->isActive()),
-                      QString::number(w.Timer2->isActive()), QString::number(w.grp_name->isHidden()),
+        QStringList s{QString::number(w.acq_mode),
+                      QString::number(w.signal_mode),
+                      w.fsat->text(),
+                      QString::number(w.satdigmea->isHidden()),
+                      QString::number(w.analogresults->isHidden()),
+                      QString::number(w.timer_opt->isHidden()),
+                      QString::number(w.Timer1->isActive()),
+                      QString::number(w.Timer2->isActive()),
+                      QString::number(w.grp_name->isHidden()),
                       QString::number(w.page().pageRows())};
         for (int b = 1; b <= w.barracomandi->count(); ++b)
             s << QString::number(w.barracomandi->isButtonVisible(b));

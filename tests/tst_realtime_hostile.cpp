@@ -89,13 +89,19 @@ void tst_realtime_hostile::hostileReadings_data()
     QTest::addColumn<QString>("cell");     // the LEV cell of the stored row
 
     QTest::newRow("markup: <img src=/dev/zero>")
-        << QByteArray(" <img src=\"/dev/zero\">") << "<img src=\"/dev/zero\">" << "<img src=\"/dev/zero\">";
-    QTest::newRow("markup: <b>FAIL</b>") << QByteArray(" <b>FAIL</b>") << "<b>FAIL</b>" << "<b>FAIL</b>";
-    QTest::newRow("CR LF inside the reading") << QByteArray(" 52.3\r\n48.0") << "52.3  48.0" << "52.3  48.0";
-    QTest::newRow("TAB inside the reading") << QByteArray(" 52.3\t\tPASS") << "52.3  PASS" << "52.3  PASS";
-    QTest::newRow("LF at the end") << QByteArray(" 52.3\n") << "52.3 " << "52.3";
+        << QByteArray(" <img src=\"/dev/zero\">") << "<img src=\"/dev/zero\">"
+        << "<img src=\"/dev/zero\">";
+    QTest::newRow("markup: <b>FAIL</b>") << QByteArray(" <b>FAIL</b>") << "<b>FAIL</b>"
+                                         << "<b>FAIL</b>";
+    QTest::newRow("CR LF inside the reading") << QByteArray(" 52.3\r\n48.0") << "52.3  48.0"
+                                              << "52.3  48.0";
+    QTest::newRow("TAB inside the reading") << QByteArray(" 52.3\t\tPASS") << "52.3  PASS"
+                                            << "52.3  PASS";
+    QTest::newRow("LF at the end") << QByteArray(" 52.3\n") << "52.3 "
+                                   << "52.3";
     QTest::newRow("64 KB reading") << QByteArray(" ") + QByteArray(65536, '7')
-                                   << QString(253, QLatin1Char('7')) + "..." << QString(253, QLatin1Char('7')) + "...";
+                                   << QString(253, QLatin1Char('7')) + "..."
+                                   << QString(253, QLatin1Char('7')) + "...";
 }
 
 void tst_realtime_hostile::hostileReadings()
@@ -189,7 +195,7 @@ void tst_realtime_hostile::logBeyondThePage()
     rig.w->page().setMaxRows(5); // title, three rows, the empty row
     QByteArray bytes;
     for (int i = 1; i <= 6; ++i)
-        bytes += "01/02/24\t10:11:1" + QByteArray::number(i) + "\r";  // CR-only line ends
+        bytes += "01/02/24\t10:11:1" + QByteArray::number(i) + "\r"; // CR-only line ends
     QVERIFY(overwrite_text_file(rig.log(), bytes));
     rig.dialogs.queueFile(rig.log());
     rig.dialogs.queueMessage(MsgResult::Ok);

@@ -61,9 +61,9 @@ void tst_realtime_log_crash::killedWriterLosesNoRow()
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("night.log"));
     QRandomGenerator random(20240201);
-    qint64 next = 0;         // the number the next child starts from
-    QList<qint64> finished;  // rows a child reported written
-    int partial = 0;         // kills that left a cut line
+    qint64 next = 0;          // the number the next child starts from
+    QList<qint64> finished;   // rows a child reported written
+    int partial = 0;          // kills that left a cut line
     QList<qsizetype> runEnds; // the index of the last line after each earlier run
     constexpr int runs = 40;
 
@@ -112,11 +112,13 @@ void tst_realtime_log_crash::killedWriterLosesNoRow()
             else if (i + 1 == rows.size())
                 ++partial;
             else
-                QVERIFY2(runEnds.contains(i), qPrintable(QStringLiteral("line %1 is cut but no kill ended there").arg(i + 1)));
+                QVERIFY2(runEnds.contains(i),
+                         qPrintable(QStringLiteral("line %1 is cut but no kill ended there").arg(i + 1)));
         }
         runEnds << rows.size() - 1;
         for (const qint64 n : finished)
-            QVERIFY2(complete.contains(n), qPrintable(QStringLiteral("row %1 lost in run %2").arg(n).arg(run)));
+            QVERIFY2(complete.contains(n),
+                     qPrintable(QStringLiteral("row %1 lost in run %2").arg(n).arg(run)));
         for (qsizetype i = 1; i < complete.size(); ++i)
             QVERIFY(complete[i] > complete[i - 1]);
         next = complete.last() + 1;

@@ -10,9 +10,9 @@
 #include "link/modulo1.h"
 #include "realtime/measure_rules.h"
 #include "realtime/measurement_page.h"
-#include "shell/twips.h"
 #include "realtime/realtime.h"
 #include "shell/app_context.h"
+#include "shell/twips.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -239,7 +239,7 @@ void tst_realtime_measure::each_alarm_drives_its_own_lamp_data()
     QTest::addColumn<int>("measurement"); // meas_statea / meas_stated index
     QTest::addColumn<int>("alarm");       // alarm_statea / alarm_stated index
     QTest::addColumn<QString>("maxField");
-    QTest::addColumn<int>("lamp");        // the alarm_light that must turn red
+    QTest::addColumn<int>("lamp"); // the alarm_light that must turn red
 
     QTest::newRow("analog level") << false << 0 << 0 << "lev_maxa" << 4;
     QTest::newRow("analog C/N") << false << 1 << 1 << "cn_maxa" << 5;
@@ -264,12 +264,13 @@ void tst_realtime_measure::each_alarm_drives_its_own_lamp()
         box->setValue(0);
     for (CheckBox *box : rig.w->meas_stated)
         box->setValue(0);
-    (digital ? rig.w->meas_stated[size_t(measurement)] : rig.w->meas_statea[size_t(measurement)])->setValue(1);
+    (digital ? rig.w->meas_stated[size_t(measurement)] : rig.w->meas_statea[size_t(measurement)])
+        ->setValue(1);
     (digital ? rig.w->alarm_stated[size_t(alarm)] : rig.w->alarm_statea[size_t(alarm)])->setValue(1);
     // A max of 0 (1E-99 for the BER) trips whatever the carrier gives; min stays below it.
-    const std::map<QString, TextBox *> maxima{{"lev_maxa", rig.w->lev_maxa},   {"cn_maxa", rig.w->cn_maxa},
-                                              {"lev_maxd", rig.w->lev_maxd},   {"cn_maxd", rig.w->cn_maxd},
-                                              {"chber_maxd", rig.w->chber_maxd}, {"mer_maxd", rig.w->mer_maxd}};
+    const std::map<QString, TextBox *> maxima{
+        {"lev_maxa", rig.w->lev_maxa}, {"cn_maxa", rig.w->cn_maxa},       {"lev_maxd", rig.w->lev_maxd},
+        {"cn_maxd", rig.w->cn_maxd},   {"chber_maxd", rig.w->chber_maxd}, {"mer_maxd", rig.w->mer_maxd}};
     TextBox *max = maxima.at(maxField);
     max->setText(maxField == QLatin1String("chber_maxd") ? QStringLiteral("1E-99") : QStringLiteral("0"));
     if (maxField == QLatin1String("chber_maxd"))

@@ -20,10 +20,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,8 +54,10 @@ struct Rig
     QTemporaryDir dir;
 };
 
-const QStringList passRow = {"14/05/24", "10:00:00", "11778.0", "9750", "67.4", "2.0E-05", "<1.0E-08", "-0.4", "12.3", "", "PASS"};
-const QStringList failRow = {"14/05/24", "10:00:05", "12640.0", "10600", "<20.0", "3.1E-02", "1.0E-03", "0.2", "3.2", "", "FAIL"};
+const QStringList passRow = {"14/05/24", "10:00:00", "11778.0", "9750", "67.4", "2.0E-05",
+                             "<1.0E-08", "-0.4",     "12.3",    "",     "PASS"};
+const QStringList failRow = {"14/05/24", "10:00:05", "12640.0", "10600", "<20.0", "3.1E-02",
+                             "1.0E-03",  "0.2",      "3.2",     "",      "FAIL"};
 
 // The text of a PDF as pdftotext reads it, blanks and line ends made single blanks.
 QString pdfText(const QString &file)
@@ -63,9 +65,12 @@ QString pdfText(const QString &file)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + p.errorString() + QString::fromLocal8Bit(p.readAllStandardError());
+        return QStringLiteral("pdftotext failed: ") + p.errorString() +
+               QString::fromLocal8Bit(p.readAllStandardError());
     // Compatibility forms undone: the PDF may draw "ff" or "fi" as one ligature glyph.
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .simplified();
 }
 
 // How many pixels of the PDF's first page, drawn by pdftoppm, are near the colour: the ink of a
@@ -74,9 +79,9 @@ int inkOf(const QString &file, const QColor &colour)
 {
     const QString base = file + QStringLiteral("-page");
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
-                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                         QStringLiteral("-singlefile"), file, base});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), file, base});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return -1;
     const QImage page(base + QStringLiteral(".ppm"));
@@ -150,19 +155,29 @@ void tst_report::report_content_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("English") << 0
-                             << QStringList{"Measurement report", "Plan: ROOF1",
+                             << QStringList{"Measurement report",
+                                            "Plan: ROOF1",
                                             "Measured: 14/05/24 10:00:00 - 14/05/24 10:00:05",
-                                            "Instrument: V3.0.0 ZT7 PLUS", "Note: Dish 80 cm, south wall",
+                                            "Instrument: V3.0.0 ZT7 PLUS",
+                                            "Note: Dish 80 cm, south wall",
                                             "Rows: 2 PASS: 1 FAIL: 1",
                                             "Alarm limits now in the Real Time window",
-                                            "MER: min 3, max 40 (alarm on)", "CHBER: min 1E-8, max 3E-2 (alarm off)",
-                                            "All rows", "Failed only", "Page 1"};
+                                            "MER: min 3, max 40 (alarm on)",
+                                            "CHBER: min 1E-8, max 3E-2 (alarm off)",
+                                            "All rows",
+                                            "Failed only",
+                                            "Page 1"};
     QTest::newRow("Italian") << 4
-                             << QStringList{"Rapporto di misura", "Piano: ROOF1",
+                             << QStringList{"Rapporto di misura",
+                                            "Piano: ROOF1",
                                             "Misurato: 14/05/24 10:00:00 - 14/05/24 10:00:05",
-                                            "Strumento: V3.0.0 ZT7 PLUS", "Nota: Dish 80 cm, south wall",
-                                            "Righe: 2 PASS: 1 FAIL: 1", "Limiti d'allarme ora nella finestra Real Time",
-                                            "MER: min 3, max 40 (allarme attivo)", "Tutte le righe", "Solo FAIL",
+                                            "Strumento: V3.0.0 ZT7 PLUS",
+                                            "Nota: Dish 80 cm, south wall",
+                                            "Righe: 2 PASS: 1 FAIL: 1",
+                                            "Limiti d'allarme ora nella finestra Real Time",
+                                            "MER: min 3, max 40 (allarme attivo)",
+                                            "Tutte le righe",
+                                            "Solo FAIL",
                                             "Pagina 1"};
 }
 
@@ -192,8 +207,11 @@ void tst_report::report_content()
     for (const QString &t : texts)
         QVERIFY2(text.contains(t), qPrintable(t + QLatin1String(" not in: ") + text.left(2000)));
     // Each row with its values as stored; the failed one again in its own section.
-    QVERIFY(text.contains(QStringLiteral("1 14/05/24 10:00:00 11778.0 9750 67.4 2.0E-05 <1.0E-08 -0.4 12.3 PASS")));
-    QCOMPARE(text.count(QStringLiteral("2 14/05/24 10:00:05 12640.0 10600 <20.0 3.1E-02 1.0E-03 0.2 3.2 FAIL")), 2);
+    QVERIFY(text.contains(
+        QStringLiteral("1 14/05/24 10:00:00 11778.0 9750 67.4 2.0E-05 <1.0E-08 -0.4 12.3 PASS")));
+    QCOMPARE(
+        text.count(QStringLiteral("2 14/05/24 10:00:05 12640.0 10600 <20.0 3.1E-02 1.0E-03 0.2 3.2 FAIL")),
+        2);
     QCOMPARE(text.count(QStringLiteral("11778.0")), 1);
 
     // PASS stands in green and FAIL in red, as they were stored: both inks are on the page.
@@ -208,7 +226,9 @@ void tst_report::report_from_a_log_file()
     const QString log = rig.dir.filePath(QStringLiteral("roof.log"));
     QFile f(log);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write((passRow.join(QLatin1Char('\t')) + QLatin1String("\r\n") + failRow.join(QLatin1Char('\t')) + QLatin1String("\r\n")).toUtf8());
+    f.write((passRow.join(QLatin1Char('\t')) + QLatin1String("\r\n") + failRow.join(QLatin1Char('\t')) +
+             QLatin1String("\r\n"))
+                .toUtf8());
     f.close();
     const QString pdf = rig.dir.filePath(QStringLiteral("handover"));
     rig.dialogs.queueFile(log);
@@ -250,13 +270,17 @@ void tst_report::csv_export_reads_back_data()
     QTest::addColumn<QByteArray>("expected");
     const QByteArray header = "DATE,TIME,FR,OSC,LEV,BER,PVBER,CFO,MER,RU,STATUS\r\n";
     QTest::newRow("comma") << ","
-                           << QByteArray(header + "14/05/24,10:00:00,\"11778,0\",9750,<20.0,\"say \"\"hi\"\"\",,,,,PASS\r\n"
-                                                  "14/05/24,10:00:05,12640.0,10600,67.4,a;b,,,,,FAIL\r\n");
+                           << QByteArray(
+                                  header +
+                                  "14/05/24,10:00:00,\"11778,0\",9750,<20.0,\"say \"\"hi\"\"\",,,,,PASS\r\n"
+                                  "14/05/24,10:00:05,12640.0,10600,67.4,a;b,,,,,FAIL\r\n");
     QByteArray semi = header;
     semi.replace(',', ';');
     QTest::newRow("semicolon") << ";"
-                               << QByteArray(semi + "14/05/24;10:00:00;11778,0;9750;<20.0;\"say \"\"hi\"\"\";;;;;PASS\r\n"
-                                                    "14/05/24;10:00:05;12640.0;10600;67.4;\"a;b\";;;;;FAIL\r\n");
+                               << QByteArray(
+                                      semi +
+                                      "14/05/24;10:00:00;11778,0;9750;<20.0;\"say \"\"hi\"\"\";;;;;PASS\r\n"
+                                      "14/05/24;10:00:05;12640.0;10600;67.4;\"a;b\";;;;;FAIL\r\n");
 }
 
 void tst_report::csv_export_reads_back()
@@ -266,8 +290,10 @@ void tst_report::csv_export_reads_back()
     Rig rig;
     realtime w(rig.app);
     w.Form_Load();
-    const QStringList one = {"14/05/24", "10:00:00", "11778,0", "9750", "<20.0", "say \"hi\"", "", "", "", "", "PASS"};
-    const QStringList two = {"14/05/24", "10:00:05", "12640.0", "10600", "67.4", "a;b", "", "", "", "", "FAIL"};
+    const QStringList one = {"14/05/24", "10:00:00", "11778,0", "9750", "<20.0", "say \"hi\"",
+                             "",         "",         "",        "",     "PASS"};
+    const QStringList two = {"14/05/24", "10:00:05", "12640.0", "10600", "67.4", "a;b",
+                             "",         "",         "",        "",      "FAIL"};
     w.page().loadRows({one, two});
     const QString file = rig.dir.filePath(QStringLiteral("page"));
     rig.dialogs.queueInput(separator);
@@ -291,8 +317,10 @@ void tst_report::print_preview_shows_the_printed_lines()
 {
     Rig rig;
     ZT7MDI frame;
-    frame.registerWindow(QStringLiteral("realtime"), [&rig](QWidget *parent) { return new realtime(rig.app, parent); });
-    frame.registerWindow(QStringLiteral("trend"), [&rig](QWidget *parent) { return new trend(rig.app, parent); });
+    frame.registerWindow(QStringLiteral("realtime"),
+                         [&rig](QWidget *parent) { return new realtime(rig.app, parent); });
+    frame.registerWindow(QStringLiteral("trend"),
+                         [&rig](QWidget *parent) { return new trend(rig.app, parent); });
     QStringList previewed;
     frame.setPreviewer([&previewed](const QStringList &lines) { previewed = lines; });
 
@@ -323,8 +351,10 @@ void tst_report::print_preview_shows_the_printed_lines()
     pdf.setOutputFileName(file);
     QVERIFY(paint_lines(pdf, previewed));
     const QString text = pdfText(file);
-    QVERIFY2(text.contains(QStringLiteral("DATE TIME FR OSC LEV BER PVBER CFO MER RU STATUS")), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("14/05/24 10:00:05 12640.0 10600 <20.0 3.1E-02 1.0E-03 0.2 3.2 FAIL")));
+    QVERIFY2(text.contains(QStringLiteral("DATE TIME FR OSC LEV BER PVBER CFO MER RU STATUS")),
+             qPrintable(text));
+    QVERIFY(
+        text.contains(QStringLiteral("14/05/24 10:00:05 12640.0 10600 <20.0 3.1E-02 1.0E-03 0.2 3.2 FAIL")));
 
     frame.openForm(QStringLiteral("realtime"))->closeForm();
     QTRY_VERIFY(!frame.openForm(QStringLiteral("realtime")));

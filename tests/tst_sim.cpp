@@ -164,7 +164,8 @@ void TestSim::answers_data()
                                     << QByteArray("3\rOK\r");
     QTest::newRow("firmware") << false << none << QByteArray("VER?") << QByteArray("V3.0.0 ZT7 PLUS\rOK\r");
     QTest::newRow("old firmware") << true << none << QByteArray("VER?") << QByteArray("V3.0.0 ZT7\rOK\r");
-    QTest::newRow("level on carrier") << false << Tune11778 << QByteArray("LEVANL?") << QByteArray("  67.4\rOK\r");
+    QTest::newRow("level on carrier")
+        << false << Tune11778 << QByteArray("LEVANL?") << QByteArray("  67.4\rOK\r");
     QTest::newRow("level in dBm") << false << Tune11778 + QStringList{"UNIT 02"} << QByteArray("LEVANL?")
                                   << QByteArray("  -41.6\rOK\r");
     QTest::newRow("channel power") << false << Tune11778 + QStringList{"CHBW 36"} << QByteArray("LEVDCP?")
@@ -207,9 +208,12 @@ void TestSim::answers_data()
         << QByteArray("DATAPROGRAM?") << QByteArray("\rOK\r");
     QTest::newRow("logo") << false << QStringList{"LOGO MY SHOP"} << QByteArray("LOGO?")
                           << QByteArray("MY SHOP\rOK\r");
-    QTest::newRow("query form unknown") << false << none << QByteArray("LNB?") << QByteArray("Invalid Parameter(s)\rOK\r");
-    QTest::newRow("query with argument") << false << none << QByteArray("UNIT 1?") << QByteArray("Invalid Parameter(s)\rOK\r");
-    QTest::newRow("other master table") << false << none << QByteArray("MASTERCOPY 5?") << QByteArray("Invalid Parameter(s)\rOK\r");
+    QTest::newRow("query form unknown")
+        << false << none << QByteArray("LNB?") << QByteArray("Invalid Parameter(s)\rOK\r");
+    QTest::newRow("query with argument")
+        << false << none << QByteArray("UNIT 1?") << QByteArray("Invalid Parameter(s)\rOK\r");
+    QTest::newRow("other master table")
+        << false << none << QByteArray("MASTERCOPY 5?") << QByteArray("Invalid Parameter(s)\rOK\r");
 }
 
 void TestSim::answers()
@@ -453,7 +457,7 @@ void TestSim::satelliteTable()
         if (names[slot].endsWith("**********"))
             QCOMPARE(block, EmptySlotBlock);
     }
-    QVERIFY(slotBlock(master, 19).startsWith("S10B000000A396E8"));  // 10721000 kHz in an 8-byte line
+    QVERIFY(slotBlock(master, 19).startsWith("S10B000000A396E8")); // 10721000 kHz in an 8-byte line
     QVERIFY(slotBlock(master, 18).contains("\rS10D0030414D4F5320345720202087\r")); // AMOS 4W
 
     // Renaming in both argument forms, deleting and learning.

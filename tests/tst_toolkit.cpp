@@ -9,10 +9,10 @@
 #include "shell/twips.h"
 
 #include <QAction>
-#include <QFileDialog>
-#include <QLabel>
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -676,15 +676,16 @@ void TstToolkit::fileDialogModes_data()
     QTest::addColumn<int>("acceptMode");
 
     const int open = QFileDialog::AcceptOpen, save = QFileDialog::AcceptSave;
-    QTest::newRow("open, existing file") << FileDialogKind::Open << true << true << int(QFileDialog::ExistingFile)
-                                         << open;
-    QTest::newRow("open, new name refused") << FileDialogKind::Open << false << false
-                                            << int(QFileDialog::ExistingFile) << open;
-    QTest::newRow("log: new name taken") << FileDialogKind::OpenOrNew << false << true << int(QFileDialog::AnyFile)
-                                         << open;
+    QTest::newRow("open, existing file")
+        << FileDialogKind::Open << true << true << int(QFileDialog::ExistingFile) << open;
+    QTest::newRow("open, new name refused")
+        << FileDialogKind::Open << false << false << int(QFileDialog::ExistingFile) << open;
+    QTest::newRow("log: new name taken")
+        << FileDialogKind::OpenOrNew << false << true << int(QFileDialog::AnyFile) << open;
     QTest::newRow("log: existing file taken, no question")
         << FileDialogKind::OpenOrNew << true << true << int(QFileDialog::AnyFile) << open;
-    QTest::newRow("save, new name") << FileDialogKind::Save << false << true << int(QFileDialog::AnyFile) << save;
+    QTest::newRow("save, new name") << FileDialogKind::Save << false << true << int(QFileDialog::AnyFile)
+                                    << save;
 }
 
 void TstToolkit::fileDialogModes()
@@ -748,12 +749,10 @@ void TstToolkit::printedColumnsLineUp_data()
     // eight characters wide, the widest cell here: the stop is ten characters.
     QTest::newRow("measurement page")
         << QStringList{"", "\tDATE\tTIME\tFR", "\t01/02/24\t10:11:12\t1450.0"}
-        << QStringList{"", "          DATE      TIME      FR",
-                       "          01/02/24  10:11:12  1450.0"};
+        << QStringList{"", "          DATE      TIME      FR", "          01/02/24  10:11:12  1450.0"};
     QTest::newRow("short cells: every eight") << QStringList{"\ta\tb"} << QStringList{"        a       b"};
     QTest::newRow("a long cell widens every column")
-        << QStringList{"x\tMER", "11778.3000\t9.5"}
-        << QStringList{"x           MER", "11778.3000  9.5"};
+        << QStringList{"x\tMER", "11778.3000\t9.5"} << QStringList{"x           MER", "11778.3000  9.5"};
     QTest::newRow("lines without TAB stay") << QStringList{"LISTING 1", ""} << QStringList{"LISTING 1", ""};
 }
 
@@ -773,14 +772,15 @@ void TstToolkit::textLines_data()
     QTest::newRow("CR LF") << QByteArray("a\tb\r\nc\r\n") << 10 << QStringList{"a\tb", "c"} << false;
     QTest::newRow("LF") << QByteArray("a\nb\n") << 10 << QStringList{"a", "b"} << false;
     QTest::newRow("CR only") << QByteArray("a\rb\rc") << 10 << QStringList{"a", "b", "c"} << false;
-    QTest::newRow("mixed, empty line kept") << QByteArray("a\r\rb\n\r\nc") << 10
-                                            << QStringList{"a", "", "b", "", "c"} << false;
+    QTest::newRow("mixed, empty line kept")
+        << QByteArray("a\r\rb\n\r\nc") << 10 << QStringList{"a", "", "b", "", "c"} << false;
     QTest::newRow("last line cut short") << QByteArray("01/02/24\t10:11:12\r\n01/02/24\t10:1") << 10
                                          << QStringList{"01/02/24\t10:11:12", "01/02/24\t10:1"} << false;
     QTest::newRow("empty file") << QByteArray() << 10 << QStringList{} << false;
-    QTest::newRow("limit reached, more follows") << QByteArray("a\r\nb\r\nc\r\n") << 2 << QStringList{"a", "b"}
-                                                 << true;
-    QTest::newRow("limit equals the lines") << QByteArray("a\r\nb\r\n") << 2 << QStringList{"a", "b"} << false;
+    QTest::newRow("limit reached, more follows")
+        << QByteArray("a\r\nb\r\nc\r\n") << 2 << QStringList{"a", "b"} << true;
+    QTest::newRow("limit equals the lines")
+        << QByteArray("a\r\nb\r\n") << 2 << QStringList{"a", "b"} << false;
     QTest::newRow("UTF-8") << QByteArray("Citt\xc3\xa0\r\n\xc2\xb0") << 10
                            << QStringList{QStringLiteral("Citt\u00e0"), QStringLiteral("\u00b0")} << false;
     QTest::newRow("not UTF-8: Latin-1 throughout")
@@ -882,7 +882,8 @@ void TstToolkit::saveAndOverwrite()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("new\r\n"));
     file.close();
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.dwl")}); // no temporary left
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("list.dwl")}); // no temporary left
     QVERIFY(!save_text_file(dir.filePath(QStringLiteral("no/folder/x.dwl")), "x"));
     QVERIFY(!overwrite_text_file(dir.filePath(QStringLiteral("no/folder/x.dwl")), "x"));
 }

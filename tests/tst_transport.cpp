@@ -449,13 +449,13 @@ void tst_transport::vanishedLineEndsWithoutBusyLooping()
 void tst_transport::hostileInstrument_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QByteArray>("late");     // stale bytes of a previous answer, before the echo
-    QTest::addColumn<QByteArray>("answer");   // after the echo
-    QTest::addColumn<double>("perCharMs");    // 0: all at once
+    QTest::addColumn<QByteArray>("late");   // stale bytes of a previous answer, before the echo
+    QTest::addColumn<QByteArray>("answer"); // after the echo
+    QTest::addColumn<double>("perCharMs");  // 0: all at once
     QTest::addColumn<bool>("echoed");
     QTest::addColumn<QString>("reply");
     QTest::addColumn<bool>("connected");
-    QTest::addColumn<int>("sends");          // times the command went out
+    QTest::addColumn<int>("sends");         // times the command went out
     QTest::addColumn<double>("endsBefore"); // fake seconds the exchange may take at most
 
     QTest::newRow("OK in the echo: the logo BOOK")
@@ -463,27 +463,27 @@ void tst_transport::hostileInstrument_data()
     QTest::newRow("OK inside an answer line")
         << "ASLNAME?" << QByteArray() << QByteArray("01\tBOOK\r02\tOK\rOK SAT\rOK\r") << 0.0 << true
         << "01\tBOOK\r02\tOK\rOK SAT" << true << 1 << 0.1;
-    QTest::newRow("OK closing after LF") << "ATTEN?" << QByteArray() << QByteArray(" 6\r\nOK\r") << 0.0 << true
-                                         << " 6" << true << 1 << 0.1;
+    QTest::newRow("OK closing after LF")
+        << "ATTEN?" << QByteArray() << QByteArray(" 6\r\nOK\r") << 0.0 << true << " 6" << true << 1 << 0.1;
     QTest::newRow("garbage before the echo")
-        << "ATTEN?" << QByteArray("\x7f\x1f\x01") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6" << true << 1
-        << 0.1;
+        << "ATTEN?" << QByteArray("\x7f\x1f\x01") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6" << true
+        << 1 << 0.1;
     QTest::newRow("a late answer left from the exchange before")
         << "ATTEN?" << QByteArray("FREQ?\r11778\rOK\r") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6"
         << true << 1 << 0.1;
-    QTest::newRow("ERROR inside the echo: a logo") << "LOGO ERROR" << QByteArray() << QByteArray("OK\r") << 0.0
-                                                  << true << "OK" << true << 1 << 0.1;
+    QTest::newRow("ERROR inside the echo: a logo")
+        << "LOGO ERROR" << QByteArray() << QByteArray("OK\r") << 0.0 << true << "OK" << true << 1 << 0.1;
     QTest::newRow("ERROR before the echo is a refusal")
         << "ATTEN?" << QByteArray("ERROR\r") << QByteArray(" 6\rOK\r") << 0.0 << true << " 6" << true << 2
         << 0.1;
-    QTest::newRow("ERROR with no echo is a refusal") << "ATTEN?" << QByteArray() << QByteArray("ERROR\r") << 0.0
-                                                     << false << "" << false << 3 << 0.1;
+    QTest::newRow("ERROR with no echo is a refusal")
+        << "ATTEN?" << QByteArray() << QByteArray("ERROR\r") << 0.0 << false << "" << false << 3 << 0.1;
     QTest::newRow("ERROR one character at a time")
         << "FREQ 11778" << QByteArray() << QByteArray("ERROR\r") << 300.0 << true << "" << false << 3 << 6.0;
-    QTest::newRow("no echo: reset and try again") << "ATTEN?" << QByteArray() << QByteArray(" 6\rOK\r") << 0.0
-                                                  << false << "" << false << 3 << 6.2;
-    QTest::newRow("a lone OK to a query, no echo") << "ATTEN?" << QByteArray() << QByteArray("OK\r") << 0.0
-                                                   << false << "" << true << 1 << 0.1;
+    QTest::newRow("no echo: reset and try again")
+        << "ATTEN?" << QByteArray() << QByteArray(" 6\rOK\r") << 0.0 << false << "" << false << 3 << 6.2;
+    QTest::newRow("a lone OK to a query, no echo")
+        << "ATTEN?" << QByteArray() << QByteArray("OK\r") << 0.0 << false << "" << true << 1 << 0.1;
     QTest::newRow("a trickle of one character a second")
         << "ATTEN?" << QByteArray() << QByteArray(100, '6') + "\rOK\r" << 1000.0 << true << "" << false << 1
         << 15.1;
@@ -512,8 +512,8 @@ void tst_transport::hostileInstrument()
         if (echoed && (i > 0 || late.isEmpty()))
             rig.port.answer(answer, 5, perCharMs);
         else
-            rig.port.answerRaw((i == 0 ? late : QByteArray()) + (echoed ? command.toLatin1() + '\r' : QByteArray()) +
-                                   answer,
+            rig.port.answerRaw((i == 0 ? late : QByteArray()) +
+                                   (echoed ? command.toLatin1() + '\r' : QByteArray()) + answer,
                                0, perCharMs);
     }
     rig.link.cmd_text = command;

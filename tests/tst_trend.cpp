@@ -106,8 +106,10 @@ void tst_trend::passes_feed_one_series_per_reading()
     mer.alarm = true;
     mer.min = QStringLiteral("3");
     mer.max = QStringLiteral("40");
-    store.add(passAt(t0, {reading("dcp", "62.5"), reading("chber", "<1.0E-08"), mer}, QStringLiteral("PASS")));
-    store.add(passAt(t0.addSecs(5), {reading("dcp", "63.0"), reading("chber", "2.0E-05"), reading("mer", "9.4")}));
+    store.add(
+        passAt(t0, {reading("dcp", "62.5"), reading("chber", "<1.0E-08"), mer}, QStringLiteral("PASS")));
+    store.add(
+        passAt(t0.addSecs(5), {reading("dcp", "63.0"), reading("chber", "2.0E-05"), reading("mer", "9.4")}));
 
     QCOMPARE(int(store.series().size()), 3);
     const TrendSeries *dcp = store.find(QStringLiteral("dcp"));

@@ -19,9 +19,9 @@
 #include "shell/zt7mdi.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,7 +43,8 @@ constexpr ToolbarEntry planToolbar[] = {
     toolbarSeparator(),
     toolbarButton("store_new", "New Program", "Crea un nuovo programma"),
     toolbarButton("store", "Update Program", "Memorizza programma"),
-    toolbarButton("programma_delete", "Delete Program from Plan", "Cancella il programma selezionato dal piano"),
+    toolbarButton("programma_delete", "Delete Program from Plan",
+                  "Cancella il programma selezionato dal piano"),
     toolbarButton("previous_prog", "Move to Previous Program", "Seleziona il programma precedente"),
     toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo"),
     toolbarSeparator(),
@@ -159,11 +160,13 @@ void TstWindowKit::builderPlacesControl_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<Twips>("at");
     QTest::addColumn<QRect>("pixels");
-    QTest::addColumn<QString>("shown");         // the caption or text the control shows
+    QTest::addColumn<QString>("shown"); // the caption or text the control shows
     QTest::addColumn<QString>("accessibleName");
 
     const Builder label = [](QWidget *in, const QString &c, const Twips &at) { return makeLabel(in, c, at); };
-    const Builder box = [](QWidget *in, const QString &c, const Twips &at) { return makeTextBox(in, c, 6, at); };
+    const Builder box = [](QWidget *in, const QString &c, const Twips &at) {
+        return makeTextBox(in, c, 6, at);
+    };
     const Builder combo = [](QWidget *in, const QString &, const Twips &at) {
         return makeComboList(in, {QStringLiteral("OFF"), QStringLiteral("13V")}, at);
     };
@@ -174,34 +177,48 @@ void TstWindowKit::builderPlacesControl_data()
     const Builder option = [](QWidget *in, const QString &c, const Twips &at) {
         return makeOptionButton(in, c, at);
     };
-    const Builder button = [](QWidget *in, const QString &c, const Twips &at) { return makeButton(in, c, at); };
+    const Builder button = [](QWidget *in, const QString &c, const Twips &at) {
+        return makeButton(in, c, at);
+    };
     const Builder lamp = [](QWidget *in, const QString &, const Twips &at) { return makeLamp(in, at); };
-    const Builder list = [](QWidget *in, const QString &, const Twips &at) { return makeListBox(in, {}, at); };
+    const Builder list = [](QWidget *in, const QString &, const Twips &at) {
+        return makeListBox(in, {}, at);
+    };
     const Builder listing = [](QWidget *in, const QString &, const Twips &at) { return makeListing(in, at); };
 
     // 15 twips make a pixel at 96 dpi; half a pixel rounds up.
     QTest::newRow("label") << label << "Plan Name:" << Twips{120, 650, 975, 255} << QRect(8, 43, 65, 17)
-                           << "Plan Name:" << "Plan Name:";
+                           << "Plan Name:"
+                           << "Plan Name:";
     QTest::newRow("text box, named by its tooltip later")
-        << box << "27500" << Twips{1080, 240, 975, 285} << QRect(72, 16, 65, 19) << "27500" << "";
+        << box << "27500" << Twips{1080, 240, 975, 285} << QRect(72, 16, 65, 19) << "27500"
+        << "";
     QTest::newRow("combo box") << combo << "" << Twips{3360, 960, 735, 315} << QRect(224, 64, 49, 21) << ""
                                << "";
     QTest::newRow("frame") << frame << "Satellite Opts" << Twips{120, 1320, 3975, 2775}
-                           << QRect(8, 88, 265, 185) << "Satellite Opts" << "Satellite Opts";
+                           << QRect(8, 88, 265, 185) << "Satellite Opts"
+                           << "Satellite Opts";
     QTest::newRow("check box, box right") << check << "Logger Status:" << Twips{4200, 960, 1575, 195}
-                                          << QRect(280, 64, 105, 13) << "Logger Status:" << "Logger Status:";
-    QTest::newRow("option button") << option << "1\u00b0IF" << Twips{120, 240, 855, 255} << QRect(8, 16, 57, 17)
-                                   << "1\u00b0IF" << "1\u00b0IF";
-    QTest::newRow("button with access key") << button << "&Start" << Twips{120, 240, 975, 315}
-                                            << QRect(8, 16, 65, 21) << "&Start" << "Start";
-    QTest::newRow("lamp") << lamp << "" << Twips{2070, 270, 255, 255} << QRect(138, 18, 17, 17) << "" << "";
+                                          << QRect(280, 64, 105, 13) << "Logger Status:"
+                                          << "Logger Status:";
+    QTest::newRow("option button") << option << "1\u00b0IF" << Twips{120, 240, 855, 255}
+                                   << QRect(8, 16, 57, 17) << "1\u00b0IF"
+                                   << "1\u00b0IF";
+    QTest::newRow("button with access key")
+        << button << "&Start" << Twips{120, 240, 975, 315} << QRect(8, 16, 65, 21) << "&Start"
+        << "Start";
+    QTest::newRow("lamp") << lamp << "" << Twips{2070, 270, 255, 255} << QRect(138, 18, 17, 17) << ""
+                          << "";
     QTest::newRow("list box") << list << "" << Twips{120, 120, 3000, 2000} << QRect(8, 8, 200, 133) << ""
                               << "";
-    QTest::newRow("listing") << listing << "" << Twips{0, 0, 11655, 2895} << QRect(0, 0, 777, 193) << "" << "";
+    QTest::newRow("listing") << listing << "" << Twips{0, 0, 11655, 2895} << QRect(0, 0, 777, 193) << ""
+                             << "";
     QTest::newRow("rounding: 7 twips is no pixel, 8 is one")
-        << label << "" << Twips{7, 8, 22, 23} << QRect(0, 1, 1, 2) << "" << "";
+        << label << "" << Twips{7, 8, 22, 23} << QRect(0, 1, 1, 2) << ""
+        << "";
     QTest::newRow("parked out of sight on the left")
-        << label << "" << Twips{-1200, 300, 600, 195} << QRect(-80, 20, 40, 13) << "" << "";
+        << label << "" << Twips{-1200, 300, 600, 195} << QRect(-80, 20, 40, 13) << ""
+        << "";
 }
 
 void TstWindowKit::builderPlacesControl()
@@ -218,8 +235,9 @@ void TstWindowKit::builderPlacesControl()
     QCOMPARE(w->parentWidget(), &container);
     // A caption the drawn width cannot hold in this font widens its control to the right, by
     // just what the font needs; everything else stays as drawn.
-    const bool cut = !caption.isEmpty() && w->sizeHint().width() > pixels.width() &&
-                     (qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w));
+    const bool cut =
+        !caption.isEmpty() && w->sizeHint().width() > pixels.width() &&
+        (qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w));
     if (cut)
         pixels.setWidth(w->sizeHint().width());
     QCOMPARE(w->geometry(), pixels);
@@ -250,8 +268,8 @@ void TstWindowKit::nestedContainers()
     QCOMPARE(srqpsk_txt->mapTo(&window, QPoint(0, 0)), QPoint(8 + 72 + 72, 88 + 136 + 16));
     QCOMPARE(srqpsk_txt->maxChars(), 6);
 
-    ComboList *lnb = makeComboList(sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")},
-                                   {960, 650, 855, 315});
+    ComboList *lnb = makeComboList(
+        sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")}, {960, 650, 855, 315});
     QCOMPARE(lnb->count(), 3);
     QCOMPARE(lnb->currentIndex(), -1); // nothing chosen until the window's load chooses
 }
@@ -291,11 +309,16 @@ void TstWindowKit::accessibleCaption_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("name");
-    QTest::newRow("access key") << "&Exit" << "Exit";
-    QTest::newRow("access key inside") << "&6) Store Sat Pos " << "6) Store Sat Pos ";
-    QTest::newRow("doubled ampersand") << "Open && Close" << "Open & Close";
-    QTest::newRow("none") << "Freq MHz:" << "Freq MHz:";
-    QTest::newRow("trailing ampersand") << "Save&" << "Save";
+    QTest::newRow("access key") << "&Exit"
+                                << "Exit";
+    QTest::newRow("access key inside") << "&6) Store Sat Pos "
+                                       << "6) Store Sat Pos ";
+    QTest::newRow("doubled ampersand") << "Open && Close"
+                                       << "Open & Close";
+    QTest::newRow("none") << "Freq MHz:"
+                          << "Freq MHz:";
+    QTest::newRow("trailing ampersand") << "Save&"
+                                        << "Save";
 }
 
 void TstWindowKit::accessibleCaption()
@@ -313,7 +336,8 @@ void TstWindowKit::tooltipTable_data()
     QTest::addColumn<QStringList>("tooltips"); // box, frame, check box after apply
 
     QTest::newRow("English") << 0 << QStringList{"Select Frequency", "Satellite options", ""};
-    QTest::newRow("Italian") << 4 << QStringList{"Selezione frequenza", "Satellite options", "Abilita misura MER"};
+    QTest::newRow("Italian") << 4
+                             << QStringList{"Selezione frequenza", "Satellite options", "Abilita misura MER"};
     QTest::newRow("Italian, then English again")
         << -1 << QStringList{"Select Frequency", "Satellite options", ""};
 }
@@ -330,8 +354,8 @@ void TstWindowKit::tooltipTable()
 
     TooltipTable table;
     table.add(sat_freq_txt, "Select Frequency", "Selezione frequenza");
-    table.add(sat_opt, "Satellite options");     // keeps its English text in Italian
-    table.add(mer, "", "Abilita misura MER");     // no English tooltip, an Italian one
+    table.add(sat_opt, "Satellite options");  // keeps its English text in Italian
+    table.add(mer, "", "Abilita misura MER"); // no English tooltip, an Italian one
     QCOMPARE(table.size(), 3);
 
     // English first, as every window starts; then the language it opens in.
@@ -361,19 +385,32 @@ void TstWindowKit::toolbarFromTable_data()
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("italian");
 
-    QTest::newRow("1") << 1 << "previous" << "Move to Previous Plan" << "Seleziona il piano precedente";
-    QTest::newRow("3 separator") << 3 << "" << "" << "";
-    QTest::newRow("4 after the first separator") << 4 << "new" << "Create New Plan"
+    QTest::newRow("1") << 1 << "previous"
+                       << "Move to Previous Plan"
+                       << "Seleziona il piano precedente";
+    QTest::newRow("3 separator") << 3 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("4 after the first separator") << 4 << "new"
+                                                 << "Create New Plan"
                                                  << "Crea un nuovo piano di programmi";
-    QTest::newRow("6 separator") << 6 << "" << "" << "";
-    QTest::newRow("9") << 9 << "programma_delete" << "Delete Program from Plan"
+    QTest::newRow("6 separator") << 6 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("9") << 9 << "programma_delete"
+                       << "Delete Program from Plan"
                        << "Cancella il programma selezionato dal piano";
-    QTest::newRow("13 transfer") << 13 << "accoda" << "Append the new Plan of program"
+    QTest::newRow("13 transfer") << 13 << "accoda"
+                                 << "Append the new Plan of program"
                                  << "Aggiunge il nuovo piano di programmi";
-    QTest::newRow("15 transfer") << 15 << "nuovo" << "Replace with the new Plan of program"
+    QTest::newRow("15 transfer") << 15 << "nuovo"
+                                 << "Replace with the new Plan of program"
                                  << "Cancella e rimpiazza con il nuovo piano";
-    QTest::newRow("16 separator") << 16 << "" << "" << "";
-    QTest::newRow("17 last") << 17 << "monitor" << "Monitor acquisition options"
+    QTest::newRow("16 separator") << 16 << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("17 last") << 17 << "monitor"
+                             << "Monitor acquisition options"
                              << "Opzioni per il monitoraggio con il piano";
 }
 
@@ -414,9 +451,9 @@ void TstWindowKit::toolbarTooltipsKeepStateAndNames()
     buildToolbar(bar, stateToolbar);
     QCOMPARE(bar.count(), 4);
     QCOMPARE(bar.key(1), QStringLiteral("save"));
-    QVERIFY(bar.button(2));              // the spacing button counts and is a button
-    QVERIFY(!bar.isButtonEnabled(2));    // but does nothing
-    QVERIFY(!bar.button(3));             // the separator counts too
+    QVERIFY(bar.button(2));           // the spacing button counts and is a button
+    QVERIFY(!bar.isButtonEnabled(2)); // but does nothing
+    QVERIFY(!bar.button(3));          // the separator counts too
     QCOMPARE(bar.indexOf(QStringLiteral("single")), 4);
 
     // The window switches button 1 by itself; Italian leaves it as it stands.
@@ -498,9 +535,8 @@ void TstWindowKit::loadActivateOrder()
     rig.frame.registerWindow(QStringLiteral("program"), [&](QWidget *parent) {
         return new ProbeWindow(rig.ctx, steps, showsItself, parent);
     });
-    rig.frame.registerWindow(QStringLiteral("download"), [&](QWidget *parent) {
-        return new ProbeWindow(rig.ctx, other, false, parent);
-    });
+    rig.frame.registerWindow(QStringLiteral("download"),
+                             [&](QWidget *parent) { return new ProbeWindow(rig.ctx, other, false, parent); });
 
     rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
     QCOMPARE(steps, log);
@@ -517,9 +553,8 @@ void TstWindowKit::tooltipsFollowTheOpeningLanguage()
     QStringList steps;
     Rig rig;
     rig.ctx.language = 4;
-    rig.frame.registerWindow(QStringLiteral("program"), [&](QWidget *parent) {
-        return new ProbeWindow(rig.ctx, steps, false, parent);
-    });
+    rig.frame.registerWindow(QStringLiteral("program"),
+                             [&](QWidget *parent) { return new ProbeWindow(rig.ctx, steps, false, parent); });
     rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
     auto *w = static_cast<ProbeWindow *>(rig.frame.openForm(QStringLiteral("program")));
     QVERIFY(w);
@@ -564,9 +599,8 @@ void TstWindowKit::unitMenuAndExit()
 {
     QStringList steps;
     Rig rig;
-    rig.frame.registerWindow(QStringLiteral("program"), [&](QWidget *parent) {
-        return new ProbeWindow(rig.ctx, steps, false, parent);
-    });
+    rig.frame.registerWindow(QStringLiteral("program"),
+                             [&](QWidget *parent) { return new ProbeWindow(rig.ctx, steps, false, parent); });
     rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
     auto *w = static_cast<ProbeWindow *>(rig.frame.openForm(QStringLiteral("program")));
     QVERIFY(w);

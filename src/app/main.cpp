@@ -4,15 +4,15 @@
 #include "config/config_set.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "shell/port_setting.h"
-#include "link/qt_serial_port_service.h"
-#include "plans/program_set.h"
-#include "logger/download.h"
 #include "link/port_info.h"
 #include "link/port_map.h"
 #include "link/port_router.h"
+#include "link/qt_serial_port_service.h"
+#include "logger/download.h"
+#include "plans/program_set.h"
 #include "realtime/realtime.h"
 #include "shell/app_context.h"
+#include "shell/port_setting.h"
 #include "shell/qt_dialogs.h"
 #include "shell/qt_printer.h"
 #include "shell/work_folder.h"
@@ -97,7 +97,8 @@ int main(int argc, char *argv[])
     frame.registerWindow(QStringLiteral("configurazione"),
                          [&](QWidget *parent) { return new zt7::config_set(ctx, parent); });
 
-    frame.registerWindow(QStringLiteral("trend"), [&](QWidget *parent) { return new zt7::trend(ctx, parent); });
+    frame.registerWindow(QStringLiteral("trend"),
+                         [&](QWidget *parent) { return new zt7::trend(ctx, parent); });
 
     // The Tools entries that work on the Real Time window's page, and on the trend when it is open.
     const auto realtimeWindow = [&frame] {
@@ -108,8 +109,8 @@ int main(int argc, char *argv[])
         const QString caption = frame.frameCaption();
         const QString title = QStringLiteral("QEV ZT7_03 REMOTE CONTROL");
         const QString firmware = caption.startsWith(title) ? caption.mid(title.size()).trimmed() : QString();
-        zt7::report_Click(ctx, realtimeWindow(), qobject_cast<zt7::trend *>(frame.openForm(QStringLiteral("trend"))),
-                          firmware);
+        zt7::report_Click(ctx, realtimeWindow(),
+                          qobject_cast<zt7::trend *>(frame.openForm(QStringLiteral("trend"))), firmware);
     });
     QObject::connect(frame.cmdcsv, &QAction::triggered, &frame,
                      [&, realtimeWindow] { zt7::export_csv_Click(ctx, realtimeWindow()); });

@@ -27,9 +27,9 @@ QString berqpsk();            // "BERQPSK": starts the BER measurement
 QString berqpsk_query();      // "BERQPSK?": CHBER, PvBER, CFO and MER in one answer
 
 // ---- tuning
-QString freq_text(const QString &text);         // "FREQ" + " " + a frequency already written: FREQ 0920.0, FREQ 1000
-QString freq_query();                           // "FREQ?"
-QString freq_first_if(double mhz);              // "FREQ" + mhz as " 0000.0": FREQ 0950.0
+QString freq_text(const QString &text); // "FREQ" + " " + a frequency already written: FREQ 0920.0, FREQ 1000
+QString freq_query();                   // "FREQ?"
+QString freq_first_if(double mhz);      // "FREQ" + mhz as " 0000.0": FREQ 0950.0
 QString freq_with_oscillator(double mhz);       // "FREQ" + mhz as " 00000": FREQ 11778
 QString locosc_off();                           // "LOCOSC 00": no oscillator (tuning panel)
 QString locosc_select(int oscillator);          // "LOCOSC" + n as " 0": LOCOSC 0 (no oscillator), LOCOSC 4
@@ -41,13 +41,14 @@ QString locosc_1a_set(double mhz);              // "LOCOSC 1 A" + mhz as " 00000
 QString lnb(bool on);                           // "LNB 01" supply on, "LNB 00" off
 QString lnvolt(int volts);                      // "LNVOLT" + volts as " 00": LNVOLT 13, LNVOLT 18
 QString tone22k(int state);                     // "TONE22K" + state as " 00": TONE22K 01 on, TONE22K 00 off
-QString symbrateqpsk_text(const QString &text); // "SYMBRATEQPSK" + " " + a rate already written: SYMBRATEQPSK 01500
-QString symbrateqpsk(double rate);              // "SYMBRATEQPSK" + rate as " 00000": SYMBRATEQPSK 27500
-QString symbrateqpsk_query();                   // "SYMBRATEQPSK?"
-QString chbw_text(const QString &text);         // "CHBW" + " " + a bandwidth already written: CHBW 08
-QString chbw(double mhz);                       // "CHBW" + mhz as " 00": CHBW 36
-QString unit(int index);                        // "UNIT" + index as " 00": 0 dBuV, 1 dBmV, 2 dBm
-QString unit_query();                           // "UNIT?"
+QString
+symbrateqpsk_text(const QString &text); // "SYMBRATEQPSK" + " " + a rate already written: SYMBRATEQPSK 01500
+QString symbrateqpsk(double rate);      // "SYMBRATEQPSK" + rate as " 00000": SYMBRATEQPSK 27500
+QString symbrateqpsk_query();           // "SYMBRATEQPSK?"
+QString chbw_text(const QString &text); // "CHBW" + " " + a bandwidth already written: CHBW 08
+QString chbw(double mhz);               // "CHBW" + mhz as " 00": CHBW 36
+QString unit(int index);                // "UNIT" + index as " 00": 0 dBuV, 1 dBmV, 2 dBm
+QString unit_query();                   // "UNIT?"
 
 // ---- DiSEqC positioner
 // "DISEQCMOT" and the button index as " 00" (as " 00 " for the drive buttons 8 and 9), followed

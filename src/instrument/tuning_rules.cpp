@@ -88,7 +88,10 @@ QString clamp_program_bandwidth_on_leave(const QString &text)
     return format_pattern(v < 1 || v > 40 ? 36.0 : v, QStringLiteral("00"));
 }
 
-int unit_index(int index) { return index >= 0 && index <= 2 ? index : 0; }
+int unit_index(int index)
+{
+    return index >= 0 && index <= 2 ? index : 0;
+}
 
 int level_offset(int unit)
 {

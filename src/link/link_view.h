@@ -18,7 +18,7 @@ class LinkView
 {
 public:
     virtual ~LinkView() = default;
-    virtual void showProgress() = 0;           // makes the bar visible; it is never hidden again
+    virtual void showProgress() = 0; // makes the bar visible; it is never hidden again
     virtual int progressValue() const = 0;
     virtual int progressMaximum() const = 0;
     virtual void setProgressValue(int value) = 0;

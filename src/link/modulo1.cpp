@@ -135,7 +135,8 @@ ExchangeOutcome Modulo1::send_command()
     for (;;) {
         startAttempt();
         t0 = clock_.seconds();
-        qCDebug(lcLink).noquote() << traceStamp() << "send" << trace_text(cmd_text) << "attempt" << attempts + 1;
+        qCDebug(lcLink).noquote() << traceStamp() << "send" << trace_text(cmd_text) << "attempt"
+                                  << attempts + 1;
         view_.setProgressValue(0);
         sendPaced(transmit, tickMs_);
         const double t1 = clock_.seconds();
@@ -153,8 +154,8 @@ ExchangeOutcome Modulo1::send_command()
                 scanner.scan(reply_text);
                 if (scanner.echoSeen() && !echoTraced) {
                     echoTraced = true;
-                    qCDebug(lcLink).noquote() << traceStamp() << "echo after"
-                                              << qRound((lastHeard - t1) * 1000.0) << "ms";
+                    qCDebug(lcLink).noquote()
+                        << traceStamp() << "echo after" << qRound((lastHeard - t1) * 1000.0) << "ms";
                 }
             }
             progressStep();
@@ -163,7 +164,8 @@ ExchangeOutcome Modulo1::send_command()
                 outcome = ExchangeOutcome::Refused;
                 break;
             }
-            if (now - t1 > kEchoWaitS && !scanner.echoSeen() && scanner.verdict() == ReplyScanner::Verdict::Open) {
+            if (now - t1 > kEchoWaitS && !scanner.echoSeen() &&
+                scanner.verdict() == ReplyScanner::Verdict::Open) {
                 outcome = reply_text.isEmpty() ? ExchangeOutcome::Silent : ExchangeOutcome::NoEcho;
                 break;
             }

@@ -28,7 +28,10 @@ public:
     bool echoSeen() const { return echoAt_ >= 0; }
     // The reply from the start of the echo to the end of the closing "OK" + CR, once Closed;
     // a query answered with a lone "OK" + CR (no echo) gives just that.
-    QStringView framed(QStringView received) const { return received.mid(frameStart_, frameEnd_ - frameStart_); }
+    QStringView framed(QStringView received) const
+    {
+        return received.mid(frameStart_, frameEnd_ - frameStart_);
+    }
 
 private:
     // The longest end of `text` that could still grow into the echo.
@@ -39,9 +42,9 @@ private:
     bool query_;
     Verdict verdict_ = Verdict::Open;
     qsizetype echoAt_ = -1;
-    qsizetype echoSearched_ = 0;  // the echo does not end before this
-    qsizetype refusalFrom_ = 0;   // no "ERROR" outside the echo starts before this
-    qsizetype closeFrom_ = 0;     // no closing "OK" + CR starts before this
+    qsizetype echoSearched_ = 0; // the echo does not end before this
+    qsizetype refusalFrom_ = 0;  // no "ERROR" outside the echo starts before this
+    qsizetype closeFrom_ = 0;    // no closing "OK" + CR starts before this
     qsizetype frameStart_ = 0;
     qsizetype frameEnd_ = 0;
 };

@@ -25,19 +25,19 @@ namespace {
 // Button by button from number 1, separators counted. The download keys have one tooltip in
 // both languages; the four conversion and logging keys have no action.
 constexpr ToolbarEntry toolButtons[] = {
-    toolbarSeparator(),                                                                   // 1
-    toolbarButton("open", "Open file", "Apri file", QStyle::SP_DialogOpenButton),         // 2
-    toolbarButton("save", "Save file", "Salva file", QStyle::SP_DialogSaveButton),        // 3
-    toolbarButton("delete", "Delete file", "Cancella file", QStyle::SP_TrashIcon),        // 4
-    toolbarSeparator(),                                                                   // 5
-    toolbarButton("dwl", "Download", nullptr, QStyle::SP_ArrowDown),                      // 6
-    toolbarButton("dwl_c", "Download and clear", nullptr, QStyle::SP_BrowserReload),      // 7
-    toolbarButton("dwl_m", "Start manual log", nullptr, QStyle::SP_MediaPlay),            // 8
-    toolbarButton("to_ana", "Analogic Conversion", nullptr, QStyle::SP_MediaVolume),      // 9
-    toolbarButton("to_dig", "Digital Conversion", nullptr, QStyle::SP_DriveCDIcon),       // 10
-    toolbarSeparator(),                                                                   // 11
+    toolbarSeparator(),                                                              // 1
+    toolbarButton("open", "Open file", "Apri file", QStyle::SP_DialogOpenButton),    // 2
+    toolbarButton("save", "Save file", "Salva file", QStyle::SP_DialogSaveButton),   // 3
+    toolbarButton("delete", "Delete file", "Cancella file", QStyle::SP_TrashIcon),   // 4
+    toolbarSeparator(),                                                              // 5
+    toolbarButton("dwl", "Download", nullptr, QStyle::SP_ArrowDown),                 // 6
+    toolbarButton("dwl_c", "Download and clear", nullptr, QStyle::SP_BrowserReload), // 7
+    toolbarButton("dwl_m", "Start manual log", nullptr, QStyle::SP_MediaPlay),       // 8
+    toolbarButton("to_ana", "Analogic Conversion", nullptr, QStyle::SP_MediaVolume), // 9
+    toolbarButton("to_dig", "Digital Conversion", nullptr, QStyle::SP_DriveCDIcon),  // 10
+    toolbarSeparator(),                                                              // 11
     toolbarButton("stampa", "Print measures", "Stampa pagina misure",
-                  QStyle::SP_FileDialogDetailedView),                                     // 12
+                  QStyle::SP_FileDialogDetailedView), // 12
 };
 
 const QString dwlFilter()
@@ -174,9 +174,11 @@ void download::visualizza()
     if (!save_bytes(temp_file_path(), temp_file_bytes(reply))) {
         // The file does not hold the download: say so, and show it from memory so that it can
         // still be saved as a .dwl.
-        app().dialogs.messageBox(app().message(2) + QStringLiteral(" '") + temp_file_name + QStringLiteral("'"),
+        app().dialogs.messageBox(app().message(2) + QStringLiteral(" '") + temp_file_name +
+                                     QStringLiteral("'"),
                                  QStringLiteral("DOWNLOAD ERROR"));
-        const FittedListing shown = fit_listing(listing_lines(file_text(temp_file_bytes(reply))), listing_limit);
+        const FittedListing shown =
+            fit_listing(listing_lines(file_text(temp_file_bytes(reply))), listing_limit);
         show_listing(shown.text);
         return;
     }
@@ -269,7 +271,8 @@ void download::createdoc()
     Printer &printer = app().printer;
     print_lines(printer);
     if (!printer.endJob())
-        app().dialogs.messageBox(printer.errorText(), QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
+        app().dialogs.messageBox(printer.errorText(), QStringLiteral("Error"), MsgButtons::Ok,
+                                 MsgIcon::Exclamation);
 }
 
 void download::Toolbar1_ButtonClick(const QString &key)

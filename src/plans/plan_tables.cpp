@@ -11,16 +11,15 @@ namespace zt7 {
 
 namespace {
 
+using field::nome;
 using table::configurazione;
 using table::gruppo;
 using table::programmi;
-using field::nome;
 
 // Runs a compound operation as one transaction: all of its saves or none. On failure the
 // shared sets are put back as they stood before it (the engine restores their positions; the
 // handles the operation replaced are put back here), and the failure goes on to the caller.
-template <typename Work>
-auto atomically(Database &db, PlanSets &sets, Work &&work)
+template <typename Work> auto atomically(Database &db, PlanSets &sets, Work &&work)
 {
     const PlanSets before = sets;
     try {

@@ -23,13 +23,7 @@ public:
     PlanTables(Database &db, PlanSets &sets);
 
     // One browsing move of a shared set.
-    enum class Step
-    {
-        First,
-        Last,
-        Next,
-        Previous
-    };
+    enum class Step { First, Last, Next, Previous };
 
     // Move the plan list / the plan's programs one step. True when the set then stands on a
     // record. A Next that passes the last record leaves the set on the last record, a Previous

@@ -12,8 +12,7 @@
 namespace zt7 {
 
 // The three ways of writing a plan into the instrument.
-enum class TransferMode
-{
+enum class TransferMode {
     Append = 0,     // "accoda": the instrument's programs and logger table stay
     DisableAll = 1, // "sostituisci": every active logger entry is disabled first
     Replace = 2,    // "nuovo": all programs deleted and the logger table cleared first

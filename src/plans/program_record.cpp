@@ -10,8 +10,8 @@ QVariant valueOf(const RecordSet &set, QLatin1String name)
 {
     const QVariant v = set.field(name);
     if (!v.isValid() || v.isNull()) {
-        throw DbError(QStringLiteral("The field '%1' of the table '%2' has no value.")
-                          .arg(name, set.table()));
+        throw DbError(
+            QStringLiteral("The field '%1' of the table '%2' has no value.").arg(name, set.table()));
     }
     return v;
 }
@@ -22,8 +22,8 @@ double numberOf(const RecordSet &set, QLatin1String name)
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok) {
-        throw DbError(QStringLiteral("The field '%1' of the table '%2' holds no number.")
-                          .arg(name, set.table()));
+        throw DbError(
+            QStringLiteral("The field '%1' of the table '%2' holds no number.").arg(name, set.table()));
     }
     return d;
 }

@@ -19,8 +19,8 @@ class RecordSet;
 struct ProgramRecord
 {
     QString nome;
-    QString pg_num;    // three digits, "000" to "099"
-    QString frequenza; // as entered, MHz
+    QString pg_num;      // three digits, "000" to "099"
+    QString frequenza;   // as entered, MHz
     bool loc_osc = true; // true: a first-IF frequency, no oscillator
     int loc_osc0 = 0;    // which of the plan's oscillators, 0 to 3
     int sat_ad = 0;      // 1 digital (QPSK), 0 analog

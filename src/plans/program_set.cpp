@@ -26,16 +26,18 @@ constexpr ToolbarEntry toolButtons[] = {
     toolbarButton("previous", "Move to Previous Plan", "Seleziona il piano precedente", QStyle::SP_ArrowBack),
     toolbarButton("next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward),
     toolbarSeparator(),
-    toolbarButton("new", "Create New Plan", "Crea un nuovo piano di programmi", QStyle::SP_FileDialogNewFolder),
+    toolbarButton("new", "Create New Plan", "Crea un nuovo piano di programmi",
+                  QStyle::SP_FileDialogNewFolder),
     toolbarButton("delete", "Delete Plan", "Cancella il piano selezionato", QStyle::SP_TrashIcon),
     toolbarSeparator(),
     toolbarButton("store_new", "New Program", "Crea un nuovo programma", QStyle::SP_FileIcon),
     toolbarButton("store", "Update Program", "Memorizza programma", QStyle::SP_DialogSaveButton),
-    toolbarButton("programma_delete", "Delete Program from Plan", "Cancella il programma selezionato dal piano",
-                  QStyle::SP_DialogDiscardButton),
+    toolbarButton("programma_delete", "Delete Program from Plan",
+                  "Cancella il programma selezionato dal piano", QStyle::SP_DialogDiscardButton),
     toolbarButton("previous_prog", "Move to Previous Program", "Seleziona il programma precedente",
                   QStyle::SP_ArrowUp),
-    toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo", QStyle::SP_ArrowDown),
+    toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo",
+                  QStyle::SP_ArrowDown),
     toolbarSeparator(),
     toolbarButton("accoda", "Append the new Plan of program", "Aggiunge il nuovo piano di programmi",
                   QStyle::SP_MediaSeekForward),
@@ -79,7 +81,8 @@ void program_set::build_layout()
     logger_pos->setInsertPolicy(QComboBox::NoInsert);
     setTextColour(logger_pos, red);
     Label31 = makeLabel(this, QStringLiteral("DLPrg position:"), {2160, 960, 1080, 195});
-    logger_state = makeCheckBox(this, QStringLiteral("Logger Status:"), {4200, 960, 1575, 195}, BoxSide::Right);
+    logger_state =
+        makeCheckBox(this, QStringLiteral("Logger Status:"), {4200, 960, 1575, 195}, BoxSide::Right);
     setTextColour(logger_state, red);
 
     sat_opt = makeFrame(this, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 2775});
@@ -120,7 +123,8 @@ void program_set::build_layout()
 
     monitor_opt = makeFrame(this, QStringLiteral("Monitor Opts"), {4200, 1320, 2835, 1725});
     monitor_opt->hide();
-    monitor_state = makeCheckBox(monitor_opt, QStringLiteral("Status:"), {120, 240, 975, 195}, BoxSide::Right);
+    monitor_state =
+        makeCheckBox(monitor_opt, QStringLiteral("Status:"), {120, 240, 975, 195}, BoxSide::Right);
     setTextColour(monitor_state, red);
     lev_label = makeLabel(monitor_opt, QStringLiteral("Level Limit:"), {120, 480, 795, 195});
     lev_mintxt = makeTextBox(monitor_opt, QStringLiteral("20"), 4, {1440, 480, 615, 285});

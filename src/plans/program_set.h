@@ -151,11 +151,12 @@ private:
     bool sets_hold_shown();
     // Runs a handler of a box when the focus moves from it to another control of this window.
     void focus_moved(QWidget *from, QWidget *to);
-    void tell(const char *key, const QString &arg = QString(), const QString &title = QStringLiteral("Error"));
+    void tell(const char *key, const QString &arg = QString(),
+              const QString &title = QStringLiteral("Error"));
 
     std::unique_ptr<PlanTables> plans_;
     QString openedPlan_;
-    Bookmark shown_;     // the shown program's record
+    Bookmark shown_;      // the shown program's record
     QString shownNumber_; // and its number as stored
     bool showing_ = false;
 };

@@ -274,10 +274,10 @@ program_set::StoreResult program_set::store_record(bool update)
         rec.logger_pos = logger_pos->currentText();
         rec.logger_state = logger_state->value();
 
-        const std::optional<LimitTexts> limits =
-            apply_limit_rules({lev_mintxt->text(), lev_maxtxt->text(), cn_mintxt->text(), cn_maxtxt->text(),
-                               chber_mintxt->text(), chber_maxtxt->text(), mer_mintxt->text(), mer_maxtxt->text()},
-                              checked_unit());
+        const std::optional<LimitTexts> limits = apply_limit_rules(
+            {lev_mintxt->text(), lev_maxtxt->text(), cn_mintxt->text(), cn_maxtxt->text(),
+             chber_mintxt->text(), chber_maxtxt->text(), mer_mintxt->text(), mer_maxtxt->text()},
+            checked_unit());
         if (!limits) {
             tell("ps_level_min_not_number", lev_mintxt->text());
             monitor_opt->show();
@@ -357,8 +357,8 @@ void program_set::del_old()
         if (app().plans.plan_list.recordCount() == 1)
             return;
         const QString name = trim_spaces(grp_name->text()).toUpper();
-        if (app().dialogs.messageBox(app().message(7) + name, QStringLiteral("QEVZT7"), MsgButtons::OkCancel) ==
-            MsgResult::Cancel)
+        if (app().dialogs.messageBox(app().message(7) + name, QStringLiteral("QEVZT7"),
+                                     MsgButtons::OkCancel) == MsgResult::Cancel)
             return;
         if (name.isEmpty())
             return;
@@ -393,8 +393,8 @@ void program_set::barracomando_ButtonClick(const QString &key)
             crea_records();
         } else if (key == QLatin1String("new")) {
             const QString current = trim_spaces(grp_name->text()).toUpper();
-            const std::optional<QString> name =
-                new_plan_name(app().dialogs.inputBox(app().message(18), QStringLiteral("Plan Setup"), current));
+            const std::optional<QString> name = new_plan_name(
+                app().dialogs.inputBox(app().message(18), QStringLiteral("Plan Setup"), current));
             if (!name)
                 return;
             grp_name->setText(*name);
@@ -431,8 +431,8 @@ void program_set::barracomando_ButtonClick(const QString &key)
             crea_records();
             plans_->move_program(PlanTables::Step::First);
         } else if (key == QLatin1String("previous_prog") || key == QLatin1String("next_prog")) {
-            const bool moved = plans_->move_program(key == QLatin1String("next_prog") ? PlanTables::Step::Next
-                                                                                      : PlanTables::Step::Previous);
+            const bool moved = plans_->move_program(
+                key == QLatin1String("next_prog") ? PlanTables::Step::Next : PlanTables::Step::Previous);
             if (!moved)
                 app().dialogs.beep();
             mostra_record();

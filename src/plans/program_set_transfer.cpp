@@ -18,7 +18,6 @@
 #include "shell/own_messages.h"
 #include "shell/plan_sets.h"
 
-
 #include <vector>
 
 namespace zt7 {

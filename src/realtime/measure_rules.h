@@ -56,9 +56,9 @@ struct PassTexts
     QString ru;
 };
 
-// One stored row, every cell as cell_text() shows it: date, time and status always; the other columns by signal mode (2 analog:
-// frequency, oscillator, carrier level; 3 digital: frequency, oscillator, channel power, CHBER,
-// PvBER, CFO, MER, RU; any other mode: none of them).
+// One stored row, every cell as cell_text() shows it: date, time and status always; the other columns by
+// signal mode (2 analog: frequency, oscillator, carrier level; 3 digital: frequency, oscillator, channel
+// power, CHBER, PvBER, CFO, MER, RU; any other mode: none of them).
 QStringList measurement_row(int signalMode, const QString &date, const QString &time, const PassTexts &texts,
                             const QString &status);
 

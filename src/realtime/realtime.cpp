@@ -18,8 +18,8 @@
 #include <QHeaderView>
 #include <QStyle>
 
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 namespace zt7 {
 
@@ -39,7 +39,8 @@ constexpr ToolbarEntry toolButtons[] = {
     toolbarButton("next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward),
     toolbarButton("previous_prog", "Move to Previous Program", "Seleziona il programma precedente",
                   QStyle::SP_ArrowUp),
-    toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo", QStyle::SP_ArrowDown),
+    toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo",
+                  QStyle::SP_ArrowDown),
     toolbarSeparator(),
     toolbarButton("satellite", "Satellite Mode", "Modo satellite", QStyle::SP_DriveNetIcon),
     toolbarButton("terrestre", "Terrestrial Mode", "Modo terrestre", QStyle::SP_ComputerIcon),
@@ -50,8 +51,8 @@ constexpr ToolbarEntry toolButtons[] = {
     toolbarSeparator(),
     toolbarButton("single_acq", "Single Acquisition Element", "Acquisizione singolo elemento",
                   QStyle::SP_MediaPlay),
-    toolbarButton("multiple_acq", "Single Plan Acquisitions Elements", "Acquisizione singola elementi del piano",
-                  QStyle::SP_MediaSeekForward),
+    toolbarButton("multiple_acq", "Single Plan Acquisitions Elements",
+                  "Acquisizione singola elementi del piano", QStyle::SP_MediaSeekForward),
     toolbarButton("start", "Timed Acquisition", "Timer acquisizioni", QStyle::SP_BrowserReload),
     toolbarButton("stop", "Stop Acquisition", "Stop acquisizioni", QStyle::SP_MediaStop),
     toolbarSeparator(),
@@ -117,8 +118,9 @@ void realtime::build_layout()
     noise_label = makeLabel(sat_opt, QStringLiteral("Noise MHz:"), {2160, 300, 900, 255});
     noise_freq = makeTextBox(sat_opt, QStringLiteral("2150.0"), 6, {3120, 270, 975, 315});
     Label6 = makeLabel(sat_opt, QStringLiteral("LNB:"), {120, 720, 900, 255});
-    satlnb_state = makeComboList(sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")},
-                                 {1080, 690, 975, 315});
+    satlnb_state =
+        makeComboList(sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")},
+                      {1080, 690, 975, 315});
     Label7 = makeLabel(sat_opt, QStringLiteral("22 kHz:"), {2160, 720, 900, 255});
     k22_state = makeComboList(sat_opt, {QStringLiteral("ON"), QStringLiteral("OFF")}, {3120, 690, 975, 315});
 
@@ -202,10 +204,10 @@ void realtime::build_positioner_panel()
         "&8) Start East To:",    "&9) Start West To:",    "&.) Recalculate Sat Pos", "&Reset motor"};
     // Rows of the left column 0 to 5 and then 10 and 11; the right column's buttons stand over
     // or beside their boxes.
-    const Twips places[12] = {
-        {120, 270, 1620, 315},   {120, 660, 1620, 315},   {120, 1050, 1620, 315},  {120, 1440, 1620, 315},
-        {120, 1830, 1620, 315},  {120, 2220, 1620, 315},  {1830, 270, 1170, 315},  {1830, 660, 1170, 315},
-        {1830, 1080, 1560, 315}, {1830, 2085, 1560, 315}, {120, 2610, 1620, 315},  {120, 3000, 1620, 315}};
+    const Twips places[12] = {{120, 270, 1620, 315},   {120, 660, 1620, 315},  {120, 1050, 1620, 315},
+                              {120, 1440, 1620, 315},  {120, 1830, 1620, 315}, {120, 2220, 1620, 315},
+                              {1830, 270, 1170, 315},  {1830, 660, 1170, 315}, {1830, 1080, 1560, 315},
+                              {1830, 2085, 1560, 315}, {120, 2610, 1620, 315}, {120, 3000, 1620, 315}};
     for (int i = 0; i < 12; ++i)
         dsqmtr[i] = makeButton(dsq12opt, QString::fromLatin1(captions[i]), places[i]);
 
@@ -286,7 +288,8 @@ void realtime::build_result_frames()
                                  &pvbercomune, &cfcomune, &mercomune, &rucomune};
     for (int i = 0; i < 8; ++i) {
         const int top = 270 + i * 270;
-        meas_stated[i] = makeCheckBox(meas_opttd, QString::fromLatin1(digitalCaptions[i]), {120, top, 1320, 255});
+        meas_stated[i] =
+            makeCheckBox(meas_opttd, QString::fromLatin1(digitalCaptions[i]), {120, top, 1320, 255});
         *digitalLabels[i] = makeLabel(meas_opttd, QString(), {1500, top, 1275, 255});
     }
     for (const int i : {1, 2, 7})
@@ -328,7 +331,7 @@ void realtime::add_tooltips()
     tooltip(sat_opt, "Satellite options", "Opzioni satellite");
     tooltip(fsat, "Select frequency", "Selezione frequenza");
     tooltip(noise_freq, "Noise frequency for the noise level measurements",
-          "Frequenza del noise per le misure di livello del noise");
+            "Frequenza del noise per le misure di livello del noise");
     tooltip(satlnb_state, "Select LNB options", "Selezione opzioni LNB");
     tooltip(k22_state, "Select 22kHz tone", "Selezione tono 22K");
     tooltip(locosc, "Select local oscillator", "Selezione oscillatore locale");
@@ -337,7 +340,7 @@ void realtime::add_tooltips()
     tooltip(ol_freq, "Local Oscillator Frequency", "Frequenza oscillatore locale");
     tooltip(satdigmea, "Digital measurement options", "Opzioni misura digitale");
     tooltip(chbws, "Select channel bandwidth for digital channel power measurement",
-          "Selezione larghezza banda per misura DCP");
+            "Selezione larghezza banda per misura DCP");
     tooltip(srqpsk_txt, "Select symbol rate", "Selezione SymbolRate");
     tooltip(diseqc, "Select DiSEqC Options", "Opzioni DiSEqC");
     tooltip(dsq11opt, "Select DiSEqC command protocol 1.1", "Selezione DiSEqC protocollo 1.1");

@@ -12,13 +12,13 @@
 //   realtime_page.cpp     measurement page, log file, printing, limit-field key filters
 //   realtime_acq.cpp      toolbar, plan browsing, plan runs, timers
 
-#include "shell/window_base.h"
-#include "instrument/tuning_rules.h"
 #include "instrument/measure_replies.h" // PassFailure
+#include "instrument/tuning_rules.h"
 #include "shell/controls.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/lamp.h"
 #include "shell/printer.h"
+#include "shell/window_base.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -228,16 +228,16 @@ public:
     int signal_mode = 2; // 2 analog, 3 digital
     QString field_sep;
     bool log_open = false;
-    QString log_file;    // full name of the log file in use
-    int acq_mode = 1;    // 1 single element, 2 plan
+    QString log_file; // full name of the log file in use
+    int acq_mode = 1; // 1 single element, 2 plan
     bool acq_busy = false;
     bool plan_run_done = false; // a plan run has passed its last program
     int timer_countdown = 1;
     bool east_mode_t = false;
     bool west_mode_t = false;
     bool alarm_raised = false;
-    bool log_error_told = false;  // "Filename Error." shown once per opening of the log
-    bool page_full_told = false;  // the operator was told once that the page is full
+    bool log_error_told = false; // "Filename Error." shown once per opening of the log
+    bool page_full_told = false; // the operator was told once that the page is full
 
     MeasurementPage &page() { return *page_; }
 
@@ -256,7 +256,7 @@ private:
     void build_result_frames();    // realtime.cpp
     void add_tooltips();           // realtime.cpp
     // The frequency band for the oscillator now chosen and the LO now in its box.
-    FrequencyBand current_band() const; // realtime_tuning.cpp
+    FrequencyBand current_band() const;                    // realtime_tuning.cpp
     void set_drive_boxes(TextBox *active, TextBox *other); // red active box, green other one
 
     Modulo1 &link_;
@@ -267,9 +267,10 @@ private:
     // ---- rt-measure private
     // The alarm check of one reading: only when its alarm box is ticked; red and alarm_raised when
     // the value is not strictly inside its limits, green otherwise.
-    void check_alarm(const CheckBox *enable, const TextBox *min, const TextBox *max, Lamp *lamp, double value);
+    void check_alarm(const CheckBox *enable, const TextBox *min, const TextBox *max, Lamp *lamp,
+                     double value);
     void show_reading(QLabel *label, const QString &text); // writes a result label and repaints
-    void press_enter(void (realtime::*handler)(int &)); // re-sends an entry box's value as Enter does
+    void press_enter(void (realtime::*handler)(int &));    // re-sends an entry box's value as Enter does
     void clamp_analog_limits();
     QString noise_frequency() const; // the noise-frequency box, or the band's upper bound
     MeasurementPage &page_model();   // the page, set on measgrid at first use

@@ -9,17 +9,17 @@
 
 #include "realtime/realtime.h"
 
+#include "link/clock.h"
 #include "link/formats.h"
 #include "link/link_scopes.h"
 #include "link/modulo1.h"
-#include "link/clock.h"
 #include "plans/plan_tables.h"
 #include "plans/program_record.h"
 #include "shell/app_context.h"
 #include "shell/db_schema.h"
-#include "shell/own_messages.h"
 #include "shell/dbengine.h"
 #include "shell/dialogs.h"
+#include "shell/own_messages.h"
 
 #include <array>
 
@@ -33,7 +33,8 @@ constexpr std::array<int, 5> planButtons{6, 7, 8, 9, 19};
 constexpr int singleAcqButton = 18;
 
 // Seconds to the next timed acquisition for each entry of time_delay, in list order.
-constexpr std::array<int, 15> intervalSeconds{5, 10, 20, 40, 60, 120, 240, 480, 600, 1200, 1800, 2400, 3000, 3600, 7200};
+constexpr std::array<int, 15> intervalSeconds{5,   10,   20,   40,   60,   120,  240, 480,
+                                              600, 1200, 1800, 2400, 3000, 3600, 7200};
 
 using Step = PlanTables::Step;
 
@@ -75,8 +76,9 @@ void show_plan_controls(realtime &w, bool plan)
     w.barracomandi->setButtonVisible(singleAcqButton, !plan);
 
     // In plan mode the limits come from each program, so the operator does not edit them.
-    const std::array<TextBox *, 12> limits{w.lev_mina, w.lev_maxa, w.cn_mina, w.cn_maxa, w.lev_mind, w.lev_maxd,
-                                           w.cn_mind,  w.cn_maxd,  w.chber_mind, w.chber_maxd, w.mer_mind, w.mer_maxd};
+    const std::array<TextBox *, 12> limits{w.lev_mina,   w.lev_maxa,   w.cn_mina,  w.cn_maxa,
+                                           w.lev_mind,   w.lev_maxd,   w.cn_mind,  w.cn_maxd,
+                                           w.chber_mind, w.chber_maxd, w.mer_mind, w.mer_maxd};
     for (TextBox *f : limits)
         f->setEnabled(!plan);
 }
@@ -94,7 +96,7 @@ void realtime::barracomandi_ButtonClick(const QString &key)
                          key == QLatin1String("next_prog") || key == QLatin1String("multiple_acq");
     if (planKey && !plans_) {
         app().dialogs.messageBox(own_message("no_plan_database", app().language), QStringLiteral("Error"),
-                                MsgButtons::Ok, MsgIcon::Exclamation);
+                                 MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     try {

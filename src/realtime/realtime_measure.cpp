@@ -5,13 +5,12 @@
 
 #include "instrument/commands.h"
 #include "instrument/measure_replies.h"
+#include "instrument/tuning_rules.h"
 #include "link/formats.h"
 #include "link/link_scopes.h"
 #include "link/modulo1.h"
 #include "realtime/measure_rules.h"
-#include "instrument/tuning_rules.h"
 #include "shell/app_context.h"
-
 
 #include <exception>
 

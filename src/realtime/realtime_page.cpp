@@ -99,7 +99,7 @@ void realtime::append_log_line(const QString &line)
     if (!log_error_told) {
         log_error_told = true;
         app().dialogs.messageBox(app().message(log_name_message), QStringLiteral("Error"), MsgButtons::Ok,
-                                MsgIcon::Exclamation);
+                                 MsgIcon::Exclamation);
     }
 }
 
@@ -108,8 +108,8 @@ void realtime::tell_page_full()
     if (page_full_told)
         return;
     page_full_told = true;
-    app().dialogs.messageBox(own_message("page_full", app().language), QStringLiteral("Measurement page"), MsgButtons::Ok,
-                            MsgIcon::Exclamation);
+    app().dialogs.messageBox(own_message("page_full", app().language), QStringLiteral("Measurement page"),
+                             MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 void realtime::intestazione_file()
@@ -182,10 +182,10 @@ void realtime::load_log_file(const QString &fileName)
     measgrid->scrollToBottom();
     if (!whole) {
         app().dialogs.messageBox(own_message("log_stopped_at_line", app().language).arg(rows.size() + 1),
-                                QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
+                                 QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
     } else if (file.more) {
         app().dialogs.messageBox(own_message("log_rest_not_loaded", app().language).arg(taken),
-                                QStringLiteral("Measurement page"), MsgButtons::Ok, MsgIcon::Exclamation);
+                                 QStringLiteral("Measurement page"), MsgButtons::Ok, MsgIcon::Exclamation);
     }
 }
 
@@ -205,7 +205,7 @@ void realtime::createdoc()
     print_lines(printer);
     if (!printer.endJob())
         app().dialogs.messageBox(printer.errorText(), QStringLiteral("Error"), MsgButtons::Ok,
-                                MsgIcon::Exclamation);
+                                 MsgIcon::Exclamation);
 }
 
 void realtime::limit_KeyPress(TextBox *field, int &key)

@@ -136,9 +136,8 @@ struct DbLink
             const std::shared_ptr<State> set = w.lock();
             if (!set)
                 continue;
-            const auto it = std::find_if(snapshot.begin(), snapshot.end(), [&](const auto &entry) {
-                return entry.first.lock() == set;
-            });
+            const auto it = std::find_if(snapshot.begin(), snapshot.end(),
+                                         [&](const auto &entry) { return entry.first.lock() == set; });
             if (it != snapshot.end()) {
                 *set = it->second;
             } else {
@@ -443,8 +442,8 @@ void RecordSet::State::reload()
     if (filterField) {
         rows = matchingRows(db(), *table, *filterField, filterValue, what);
     } else {
-        QSqlQuery query =
-            run(db(), QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(ident(table->name)), {}, what);
+        QSqlQuery query = run(
+            db(), QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(ident(table->name)), {}, what);
         rows = rowids(query);
     }
     noMatch = false;
@@ -703,10 +702,11 @@ std::unique_ptr<Database> Database::open(const QString &filePath, int busyTimeou
     const auto inUse = [&] {
         const qint64 pid = lockHolder(filePath);
         const QString holder = pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();
-        return DbError(QStringLiteral("The database file %1 is in use by another program%2: it was not opened "
-                                      "and has not been changed.")
-                           .arg(shown, holder),
-                       DbError::Kind::InUse, pid);
+        return DbError(
+            QStringLiteral("The database file %1 is in use by another program%2: it was not opened "
+                           "and has not been changed.")
+                .arg(shown, holder),
+            DbError::Kind::InUse, pid);
     };
     // What a creation cut short leaves: an empty file, perhaps with the journal of the creating
     // transaction. Both go, and the database is made again.
@@ -732,7 +732,8 @@ std::unique_ptr<Database> Database::open(const QString &filePath, int busyTimeou
         QFile::remove(journalOf(filePath)); // a journal without its file belongs to nothing
     }
     if (existed) {
-        const CheckResult check = checkExisting(filePath, connection + QStringLiteral("-check"), busyTimeoutMs);
+        const CheckResult check =
+            checkExisting(filePath, connection + QStringLiteral("-check"), busyTimeoutMs);
         if (check.inUse)
             throw inUse();
         if (check.emptied) {

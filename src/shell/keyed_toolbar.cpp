@@ -54,7 +54,10 @@ QAction *KeyedToolBar::button(int index) const
     return buttons_[index - 1].action;
 }
 
-QAction *KeyedToolBar::button(const QString &key) const { return button(indexOf(key)); }
+QAction *KeyedToolBar::button(const QString &key) const
+{
+    return button(indexOf(key));
+}
 
 QString KeyedToolBar::key(int index) const
 {
@@ -85,7 +88,10 @@ void KeyedToolBar::setTooltip(int index, const QString &text)
         a->setToolTip(text);
 }
 
-void KeyedToolBar::setTooltip(const QString &key, const QString &text) { setTooltip(indexOf(key), text); }
+void KeyedToolBar::setTooltip(const QString &key, const QString &text)
+{
+    setTooltip(indexOf(key), text);
+}
 
 void KeyedToolBar::setButtonEnabled(int index, bool on)
 {
@@ -93,7 +99,10 @@ void KeyedToolBar::setButtonEnabled(int index, bool on)
         a->setEnabled(on);
 }
 
-void KeyedToolBar::setButtonEnabled(const QString &key, bool on) { setButtonEnabled(indexOf(key), on); }
+void KeyedToolBar::setButtonEnabled(const QString &key, bool on)
+{
+    setButtonEnabled(indexOf(key), on);
+}
 
 bool KeyedToolBar::isButtonEnabled(int index) const
 {
@@ -107,7 +116,10 @@ void KeyedToolBar::setButtonVisible(int index, bool on)
         buttons_[index - 1].action->setVisible(on);
 }
 
-void KeyedToolBar::setButtonVisible(const QString &key, bool on) { setButtonVisible(indexOf(key), on); }
+void KeyedToolBar::setButtonVisible(const QString &key, bool on)
+{
+    setButtonVisible(indexOf(key), on);
+}
 
 bool KeyedToolBar::isButtonVisible(int index) const
 {

@@ -4,7 +4,10 @@
 
 namespace zt7 {
 
-Lamp::Lamp(QWidget *parent) : QWidget(parent) { setMinimumSize(10, 10); }
+Lamp::Lamp(QWidget *parent) : QWidget(parent)
+{
+    setMinimumSize(10, 10);
+}
 
 void Lamp::setColour(const QColor &c)
 {

@@ -5,8 +5,7 @@
 
 namespace zt7 {
 
-enum class Language : int
-{
+enum class Language : int {
     English = 0,
     Italian = 4,
 };

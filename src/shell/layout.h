@@ -35,8 +35,7 @@ struct Twips
 QRect toPixels(const Twips &r);
 
 // Which side of its caption a check box shows its box on.
-enum class BoxSide
-{
+enum class BoxSide {
     Left,  // the usual look: box, then caption
     Right, // caption, then box ("Logger Status: [x]")
 };

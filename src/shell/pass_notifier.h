@@ -14,8 +14,8 @@ namespace zt7 {
 // One reading of a pass: a ticked measurement and the text its result label shows.
 struct PassReading
 {
-    QString key;   // "level", "cn", "dcp", "chber", "pvber", "cfo", "mer"
-    QString shown; // the label's text as the operator sees it (a "<" / ">" mark included)
+    QString key;        // "level", "cn", "dcp", "chber", "pvber", "cfo", "mer"
+    QString shown;      // the label's text as the operator sees it (a "<" / ">" mark included)
     bool alarm = false; // its alarm box is ticked: min and max are the limits it was checked with
     QString min;
     QString max;
@@ -23,11 +23,11 @@ struct PassReading
 
 struct PassRecord
 {
-    QDateTime time;     // when the row was stored
-    QString frequency;  // fsat as stored
-    QString oscillator; // ol_freq as stored
+    QDateTime time;                    // when the row was stored
+    QString frequency;                 // fsat as stored
+    QString oscillator;                // ol_freq as stored
     std::vector<PassReading> readings; // the ticked measurements, in the window's order
-    QString status;     // "PASS", "FAIL" or empty (no alarm ticked)
+    QString status;                    // "PASS", "FAIL" or empty (no alarm ticked)
 };
 
 class PassNotifier final : public QObject

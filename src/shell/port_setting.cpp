@@ -73,7 +73,8 @@ port_setting::port_setting(Modulo1 &link, SerialPortService &port, LinkView &vie
         const QString listTip =
             QStringLiteral("The serial devices present; choose one and assign it to the COM number");
         adapters_state->setToolTip(listTip);
-        adapters_state->setAccessibleName(QStringLiteral("Serial devices on this computer:")); // as its label reads
+        adapters_state->setAccessibleName(
+            QStringLiteral("Serial devices on this computer:")); // as its label reads
         adapters_state->setAccessibleDescription(listTip);
         Label3->setBuddy(adapters_state);
         cmdassign = button(QStringLiteral("&Assign to COM"), QStringLiteral("cmdassign"),

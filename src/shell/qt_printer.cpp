@@ -6,9 +6,9 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPrintPreviewDialog>
 
 #include <utility>
 
@@ -88,7 +88,8 @@ bool QtPrinter::endJob()
 
 bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error)
 {
-    const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    const QString target =
+        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     printer.setDocName(QStringLiteral("ZT7"));
     QPainter painter;
     if (!painter.begin(&printer)) {

@@ -23,16 +23,15 @@ namespace zt7 {
 
 struct ToolbarEntry
 {
-    enum Kind
-    {
-        Button,    // a keyed button with its tooltip and picture
-        Spacer,    // a button without key, picture or tooltip
+    enum Kind {
+        Button, // a keyed button with its tooltip and picture
+        Spacer, // a button without key, picture or tooltip
         Separator,
     };
     Kind kind = Button;
     const char *key = "";
     const char *english = "";
-    const char *italian = nullptr; // nullptr: the English text in Italian too
+    const char *italian = nullptr;                       // nullptr: the English text in Italian too
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase; // SP_CustomBase: no picture
 };
 

@@ -17,13 +17,19 @@ QRect twipsRect(int left, int top, int width, int height)
     return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
-QSize twipsSize(int width, int height) { return QSize(twips(width), twips(height)); }
+QSize twipsSize(int width, int height)
+{
+    return QSize(twips(width), twips(height));
+}
 
 void placeTwips(QWidget *w, int left, int top, int width, int height)
 {
     w->setGeometry(twipsRect(left, top, width, height));
 }
 
-void resizeTwips(QWidget *w, int width, int height) { w->resize(twipsSize(width, height)); }
+void resizeTwips(QWidget *w, int width, int height)
+{
+    w->resize(twipsSize(width, height));
+}
 
 } // namespace zt7

@@ -1,15 +1,15 @@
 #include "shell/zt7mdi.h"
 
-#include "shell/form.h"
 #include "link/serial_port_service.h"
 #include "shell/app_context.h"
 #include "shell/db_schema.h"
 #include "shell/dialogs.h"
+#include "shell/form.h"
 #include "shell/keyed_toolbar.h"
 #include "shell/own_messages.h"
+#include "shell/port_probe.h"
 #include "shell/printer.h"
 #include "shell/qt_printer.h"
-#include "shell/port_probe.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -502,8 +502,8 @@ void ZT7MDI::tellEndlessReply(EndlessReply why, const QString &command)
     if (!ctx_)
         return;
     const char *key = why == EndlessReply::Trickle ? "link_reply_trickled" : "link_reply_too_long";
-    ctx_->dialogs.messageBox(own_message(key, ctx_->language).arg(command), QStringLiteral("Error"), MsgButtons::Ok,
-                             MsgIcon::Exclamation);
+    ctx_->dialogs.messageBox(own_message(key, ctx_->language).arg(command), QStringLiteral("Error"),
+                             MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 QColor ZT7MDI::portStateColour() const

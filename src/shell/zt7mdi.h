@@ -4,8 +4,8 @@
 // language menu. It also owns the database connection opened at start-up.
 
 #include "link/link_view.h"
-#include "shell/port_host.h"
 #include "shell/dbengine.h"
+#include "shell/port_host.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

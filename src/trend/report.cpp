@@ -97,7 +97,9 @@ QString report_span(const QVector<QStringList> &rows)
 {
     if (rows.isEmpty())
         return {};
-    const auto stamp = [](const QStringList &row) { return (row.value(0) + QLatin1Char(' ') + row.value(1)).trimmed(); };
+    const auto stamp = [](const QStringList &row) {
+        return (row.value(0) + QLatin1Char(' ') + row.value(1)).trimmed();
+    };
     return stamp(rows.front()) + QLatin1String(" - ") + stamp(rows.back());
 }
 
@@ -179,7 +181,8 @@ bool write_report(const ReportData &data, const QString &fileName, int language,
             const qreal room = column_width[size_t(c) + 1] - 3;
             if (text.size() > 6 && cellMetrics.horizontalAdvance(text) > room)
                 text = cellMetrics.elidedText(text, Qt::ElideRight, room);
-            if (!header && c == status_column && (text == QLatin1String("PASS") || text == QLatin1String("FAIL"))) {
+            if (!header && c == status_column &&
+                (text == QLatin1String("PASS") || text == QLatin1String("FAIL"))) {
                 painter.setFont(cellBold);
                 painter.setPen(text == QLatin1String("PASS") ? pass_colour : fail_colour);
             }

@@ -26,12 +26,12 @@ struct ReportLimit
 
 struct ReportData
 {
-    QString plan;      // the plan in use; empty: none
-    QString source;    // where the rows come from: empty for the measurement page, else the log file
-    QString firmware;  // the instrument's answer to the firmware query; empty: not connected
-    QString note;      // the operator's note; empty: none
-    QStringList titles;          // the page's eleven column titles
-    QVector<QStringList> rows;   // the stored rows, eleven cells each
+    QString plan;              // the plan in use; empty: none
+    QString source;            // where the rows come from: empty for the measurement page, else the log file
+    QString firmware;          // the instrument's answer to the firmware query; empty: not connected
+    QString note;              // the operator's note; empty: none
+    QStringList titles;        // the page's eleven column titles
+    QVector<QStringList> rows; // the stored rows, eleven cells each
     std::vector<ReportLimit> limits;
     QImage chart;      // the trend chart; null: no trend
     QDateTime written; // when the report is made

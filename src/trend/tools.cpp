@@ -89,13 +89,14 @@ void report_Click(AppContext &app, realtime *window, trend *chart, const QString
             data.plan = now.plan;
         }
         if (!log_report(logFile, data)) {
-            dialogs.messageBox(own_message("report_log_unreadable", lang).arg(logFile), QStringLiteral("Error"),
-                               MsgButtons::Ok, MsgIcon::Exclamation);
+            dialogs.messageBox(own_message("report_log_unreadable", lang).arg(logFile),
+                               QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
     }
     data.firmware = firmware;
-    data.note = dialogs.inputBox(own_message("report_note_prompt", lang), QStringLiteral("Report"), QString()).trimmed();
+    data.note = dialogs.inputBox(own_message("report_note_prompt", lang), QStringLiteral("Report"), QString())
+                    .trimmed();
     data.written = app.clock.now();
     if (chart && chart->hasData())
         data.chart = chart->chart_image();
@@ -120,7 +121,9 @@ void export_csv_Click(AppContext &app, realtime *window)
         return;
     }
     const QString proposed(default_csv_separator(QLocale::system()));
-    const QString typed = dialogs.inputBox(own_message("csv_separator_prompt", lang), QStringLiteral("CSV"), proposed).trimmed();
+    const QString typed =
+        dialogs.inputBox(own_message("csv_separator_prompt", lang), QStringLiteral("CSV"), proposed)
+            .trimmed();
     if (typed.isEmpty())
         return; // cancelled
     if (typed != QLatin1String(",") && typed != QLatin1String(";")) {
@@ -135,8 +138,8 @@ void export_csv_Click(AppContext &app, realtime *window)
         name += QLatin1String(".csv");
     const QString text = csv_text(window->page().rowTexts(0), page_rows(*window), typed.front());
     if (!save_text_file(name, text.toUtf8()))
-        dialogs.messageBox(own_message("csv_not_written", lang).arg(name), QStringLiteral("Error"), MsgButtons::Ok,
-                           MsgIcon::Exclamation);
+        dialogs.messageBox(own_message("csv_not_written", lang).arg(name), QStringLiteral("Error"),
+                           MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 } // namespace zt7

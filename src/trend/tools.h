@@ -6,8 +6,8 @@
 #include "trend/report.h"
 
 #include <QString>
-#include <QVector>
 #include <QStringList>
+#include <QVector>
 
 namespace zt7 {
 

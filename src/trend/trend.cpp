@@ -33,7 +33,9 @@ QString axisTitle(TrendAxis axis, int levelUnit)
 {
     switch (axis) {
     case TrendAxis::Level:
-        return levelUnit == 1 ? QStringLiteral("dBmV") : levelUnit == 2 ? QStringLiteral("dBm") : QStringLiteral("dBuV");
+        return levelUnit == 1   ? QStringLiteral("dBmV")
+               : levelUnit == 2 ? QStringLiteral("dBm")
+                                : QStringLiteral("dBuV");
     case TrendAxis::Db:
         return QStringLiteral("dB");
     case TrendAxis::Ber:
@@ -52,7 +54,8 @@ void hideFromLegend(QChart *chart, QAbstractSeries *series)
 
 } // namespace
 
-trend::trend(AppContext &app, QWidget *parent) : ChildWindow(app, QStringLiteral("Trend"), 11400, 7200, parent)
+trend::trend(AppContext &app, QWidget *parent)
+    : ChildWindow(app, QStringLiteral("Trend"), 11400, 7200, parent)
 {
     setObjectName(QStringLiteral("trend"));
     makeLabel(this, QStringLiteral("Series:"), {120, 120, 700, 300});
@@ -157,7 +160,8 @@ trend::Lines &trend::linesOf(const TrendSeries &s)
     l.values->attachAxis(y);
     for (QLineSeries **limit : {&l.min, &l.max}) {
         *limit = new QLineSeries(chart_);
-        (*limit)->setName(trend_series_name(s.key) + (limit == &l.min ? QStringLiteral(" min") : QStringLiteral(" max")));
+        (*limit)->setName(trend_series_name(s.key) +
+                          (limit == &l.min ? QStringLiteral(" min") : QStringLiteral(" max")));
         QPen pen(l.values->color());
         pen.setStyle(Qt::DashLine);
         (*limit)->setPen(pen);
@@ -223,7 +227,8 @@ void trend::redraw()
 
 void trend::fitAxes(double x0, double x1)
 {
-    time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(qint64(x0)), QDateTime::fromMSecsSinceEpoch(qint64(x1)));
+    time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(qint64(x0)),
+                         QDateTime::fromMSecsSinceEpoch(qint64(x1)));
     std::map<TrendAxis, std::pair<double, double>> ranges;
     const auto take = [&ranges](TrendAxis axis, double y) {
         if (axis == TrendAxis::Ber && !(y > 0))
@@ -284,7 +289,8 @@ void trend::showChosen()
         maxhold_label->clear();
         return;
     }
-    const QString at = QDateTime::fromMSecsSinceEpoch(qint64(s->maxHold->x())).toString(QStringLiteral("HH:mm:ss"));
+    const QString at =
+        QDateTime::fromMSecsSinceEpoch(qint64(s->maxHold->x())).toString(QStringLiteral("HH:mm:ss"));
     maxhold_label->setText(QStringLiteral("Max %1 at %2").arg(s->maxShown, at));
     if (line(s->key)) {
         maxhold_marker->attachAxis(time_axis_);

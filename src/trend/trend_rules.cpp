@@ -47,7 +47,8 @@ std::optional<double> trend_value(const QString &shown, TrendAxis axis)
 
 bool TrendStore::isEmpty() const
 {
-    return std::all_of(series_.begin(), series_.end(), [](const TrendSeries &s) { return s.points().empty(); });
+    return std::all_of(series_.begin(), series_.end(),
+                       [](const TrendSeries &s) { return s.points().empty(); });
 }
 
 const TrendSeries *TrendStore::find(const QString &key) const

@@ -19,8 +19,7 @@
 namespace zt7 {
 
 // The value axes of the chart: one per unit group.
-enum class TrendAxis
-{
+enum class TrendAxis {
     Level, // carrier level, channel power: the level unit
     Db,    // C/N, MER
     Ber,   // CHBER, PvBER: logarithmic
@@ -41,15 +40,18 @@ std::optional<double> trend_value(const QString &shown, TrendAxis axis);
 struct TrendSeries
 {
     QString key;
-    QString latest;                  // the latest reading as shown (also one left off the chart)
-    std::optional<QPointF> maxHold;  // the highest point since the last clear
-    QString maxShown;                // its text as shown
-    bool alarm = false;              // the latest pass checked it against limits
+    QString latest;                 // the latest reading as shown (also one left off the chart)
+    std::optional<QPointF> maxHold; // the highest point since the last clear
+    QString maxShown;               // its text as shown
+    bool alarm = false;             // the latest pass checked it against limits
     double min = 0;
     double max = 0;
 
     // The points kept, oldest first.
-    std::span<const QPointF> points() const { return {data_.constData() + head_, size_t(data_.size() - head_)}; }
+    std::span<const QPointF> points() const
+    {
+        return {data_.constData() + head_, size_t(data_.size() - head_)};
+    }
 
 private:
     friend class TrendStore;

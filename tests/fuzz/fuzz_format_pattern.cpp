@@ -22,7 +22,8 @@
 namespace {
 
 // Every pattern the program writes numbers with.
-const char *const kPatterns[] = {" 0", " 00", " 00 ", " 0 ", " 00000", "00000", " 0000.0", "0000.0", "000", "00", "0.0"};
+const char *const kPatterns[] = {" 0",      " 00",    " 00 ", " 0 ", " 00000", "00000",
+                                 " 0000.0", "0000.0", "000",  "00",  "0.0"};
 
 bool isDigit(QChar c)
 {
@@ -108,7 +109,9 @@ void checkPlain(double value)
         std::abort();
     // Infinities are written as the largest double, a nan as 0; ten decimals are kept.
     const double largest = std::numeric_limits<double>::max();
-    const double expected = std::isnan(value) ? 0.0 : std::isinf(value) ? std::copysign(largest, value) : value;
+    const double expected = std::isnan(value)   ? 0.0
+                            : std::isinf(value) ? std::copysign(largest, value)
+                                                : value;
     if (!readsBackAs(zt7::text_value(written), expected, 0.5e-10))
         std::abort();
 }
@@ -122,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString pattern = QString::fromLatin1(kPatterns[data[0] % std::size(kPatterns)]);
     double value = 0.0;
     if (data[1] % 2 == 0) {
-        value = zt7::text_value(QString::fromLatin1(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)));
+        value = zt7::text_value(
+            QString::fromLatin1(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)));
     } else {
         unsigned char bytes[sizeof(double)] = {};
         std::memcpy(bytes, data + 2, std::min(size - 2, sizeof bytes));

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const qsizetype room = size > 0 ? qsizetype(data[0]) * 3 : 0;
     const zt7::FittedListing fitted = zt7::fit_listing(lines, room);
-    if (fitted.text.size() > room || !shown.startsWith(fitted.text) || fitted.complete != (fitted.text == shown))
+    if (fitted.text.size() > room || !shown.startsWith(fitted.text) ||
+        fitted.complete != (fitted.text == shown))
         std::abort();
     return 0;
 }

@@ -17,11 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     for (const zt7::LoggerEntry &e : entries) {
         // An active entry has a state in characters 7-8, so both fields are whole.
-        if (e.position.size() != 2 || e.program.size() != 2 || e.position.contains(u'\r') || e.program.contains(u'\r'))
+        if (e.position.size() != 2 || e.program.size() != 2 || e.position.contains(u'\r') ||
+            e.program.contains(u'\r'))
             std::abort();
         // Characters 1-2 and 4-5 of one line of the answer.
         bool found = false;
-        for (qsizetype at = answer.indexOf(e.position); at >= 0 && !found; at = answer.indexOf(e.position, at + 1))
+        for (qsizetype at = answer.indexOf(e.position); at >= 0 && !found;
+             at = answer.indexOf(e.position, at + 1))
             found = answer.mid(at + 3, 2) == e.program;
         if (!found)
             std::abort();

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (std::isnan(zt7::delete_segno(reply)) || std::isnan(zt7::delete_segno(reply.mid(1))))
         std::abort();
     const QString shown = zt7::cell_text(reply);
-    if (shown.size() > zt7::cell_limit || shown.contains(QLatin1Char('\t')) || shown.contains(QLatin1Char('\r')) ||
-        shown.contains(QLatin1Char('\n')))
+    if (shown.size() > zt7::cell_limit || shown.contains(QLatin1Char('\t')) ||
+        shown.contains(QLatin1Char('\r')) || shown.contains(QLatin1Char('\n')))
         std::abort();
     if (reply.size() <= zt7::cell_limit && shown.size() != reply.size())
         std::abort();

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The same bytes in reads of 1, 2, 3 ... characters, as a slow line brings them.
     ReplyScanner pieces(command);
     qsizetype end = 0;
-    for (qsizetype step = 1; end < received.size() && pieces.verdict() == ReplyScanner::Verdict::Open; ++step) {
+    for (qsizetype step = 1; end < received.size() && pieces.verdict() == ReplyScanner::Verdict::Open;
+         ++step) {
         end = std::min(received.size(), end + step);
         pieces.scan(QStringView(received).left(end));
     }

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n'))
         ++i;
-    const bool mayStartANumber =
-        i < text.size() && (text[i] == u'+' || text[i] == u'-' || text[i] == u'.' || (text[i] >= u'0' && text[i] <= u'9'));
+    const bool mayStartANumber = i < text.size() && (text[i] == u'+' || text[i] == u'-' || text[i] == u'.' ||
+                                                     (text[i] >= u'0' && text[i] <= u'9'));
     if (!mayStartANumber && value != 0.0)
         std::abort();
     return 0;
