@@ -322,6 +322,10 @@ private slots:
 
     void every_control_is_named_and_reached_in_layout_order_data();
     void every_control_is_named_and_reached_in_layout_order();
+    // Not a matter of access, but it needs every window open as this test has them: no label of
+    // any window reads markup, since any of them may show instrument or file text.
+    void every_label_is_plain_text_data() { every_control_is_named_and_reached_in_layout_order_data(); }
+    void every_label_is_plain_text();
     void main_window_toolbar_and_menus_are_named();
     void configuration_tab_order_written_out();
     void positioner_boxes_are_named_by_what_stands_beside_them();
@@ -397,6 +401,22 @@ void TstAccessibility::every_control_is_named_and_reached_in_layout_order_data()
     QTest::addColumn<QString>("key");
     for (const char *key : {"program", "download", "realtime", "asl", "configurazione", "setport", "trend"})
         QTest::newRow(key) << QString::fromLatin1(key);
+}
+
+void TstAccessibility::every_label_is_plain_text()
+{
+    QFETCH(QString, key);
+    Form *w = open(key);
+    QVERIFY(w);
+    QStringList rich;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->textFormat() != Qt::PlainText)
+            rich << l->objectName() + QLatin1String(" '") + l->text() + QLatin1Char('\'');
+    for (QLabel *l : frame->findChildren<QLabel *>())
+        if (l->textFormat() != Qt::PlainText && !w->isAncestorOf(l))
+            rich << QStringLiteral("main window: ") + l->objectName() + QLatin1String(" '") + l->text() +
+                        QLatin1Char('\'');
+    QVERIFY2(rich.isEmpty(), qPrintable(rich.join(QLatin1Char('\n'))));
 }
 
 void TstAccessibility::every_control_is_named_and_reached_in_layout_order()
