@@ -4,6 +4,7 @@
 
 #include "fixtures/jump_clock.h"
 #include "fixtures/jumping_port.h"
+#include "fixtures/port_station.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/recording_port_host.h"
 #include "fixtures/sim_fixture.h"
@@ -48,51 +49,8 @@ QString bareAnswer(InstrumentModel &model, const QString &line)
     return answer;
 }
 
-struct Station
-{
-    Station()
-    {
-        port.setSettings(QStringLiteral("38400,n,8,2"));
-        window.Form_Load();
-    }
-    void choose(int number)
-    {
-        window.porta->setCurrentIndex(number - 1);
-        emit window.porta->activated(number - 1);
-    }
-
-    SimFixture sim;
-    SteadyClock clock;
-    QtSerialPortService port;
-    RecordingLinkView view;
-    RecordingPortHost host;
-    Modulo1 link{port, clock, view};
-    port_setting window{link, port, view, host};
-};
-
-// The same, on the jumping clock, for lines that stay silent.
-struct QuietStation
-{
-    QuietStation()
-    {
-        port.setSettings(QStringLiteral("38400,n,8,2"));
-        window.Form_Load();
-    }
-    void choose(int number)
-    {
-        window.porta->setCurrentIndex(number - 1);
-        emit window.porta->activated(number - 1);
-    }
-
-    SimFixture sim;
-    JumpClock clock;
-    QtSerialPortService port;
-    JumpingPort jumping{port, clock};
-    RecordingLinkView view;
-    RecordingPortHost host;
-    Modulo1 link{jumping, clock, view};
-    port_setting window{link, jumping, view, host};
-};
+using Station = zt7::test::PortStation<QtSerialPortService>;
+using QuietStation = zt7::test::QuietPortStation<QtSerialPortService>;
 
 } // namespace
 

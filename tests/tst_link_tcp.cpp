@@ -4,6 +4,7 @@
 
 #include "fixtures/capturing_printer.h"
 #include "fixtures/jump_clock.h"
+#include "fixtures/port_station.h"
 #include "fixtures/queued_dialogs.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/recording_port_host.h"
@@ -55,81 +56,8 @@ quint16 closedPort()
     return port;
 }
 
-// The program's port, with a clock that jumps a quarter second whenever a wait for data ends
-// with nothing, so a silent or dropped line runs out its waits in about a second.
-class JumpingPort final : public SerialPortService
-{
-public:
-    JumpingPort(SerialPortService &port, JumpClock &clock) : port_(port), clock_(clock) {}
-    void setPortNumber(int n) override { port_.setPortNumber(n); }
-    int portNumber() const override { return port_.portNumber(); }
-    void setSettings(const QString &settings) override { port_.setSettings(settings); }
-    bool open() override { return port_.open(); }
-    void close() override { port_.close(); }
-    bool isOpen() const override { return port_.isOpen(); }
-    void clearBuffers() override { port_.clearBuffers(); }
-    bool write(const QByteArray &data) override { return port_.write(data); }
-    QByteArray readAll() override { return port_.readAll(); }
-    bool waitForData(int timeoutMs) override
-    {
-        const bool got = port_.waitForData(timeoutMs);
-        if (!got)
-            clock_.jump(250);
-        return got;
-    }
-    QString deviceName() const override { return port_.deviceName(); }
-    PortError lastError() const override { return port_.lastError(); }
-    QString lastErrorText() const override { return port_.lastErrorText(); }
-
-private:
-    SerialPortService &port_;
-    JumpClock &clock_;
-};
-
-struct Station
-{
-    Station()
-    {
-        port.setSettings(QStringLiteral("38400,n,8,2"));
-        window.Form_Load();
-    }
-    void choose(int number)
-    {
-        window.porta->setCurrentIndex(number - 1);
-        emit window.porta->activated(number - 1);
-    }
-
-    SimFixture sim;
-    SteadyClock clock;
-    PortRouter port;
-    RecordingLinkView view;
-    RecordingPortHost host;
-    Modulo1 link{port, clock, view};
-    port_setting window{link, port, view, host};
-};
-
-struct QuietStation
-{
-    QuietStation()
-    {
-        port.setSettings(QStringLiteral("38400,n,8,2"));
-        window.Form_Load();
-    }
-    void choose(int number)
-    {
-        window.porta->setCurrentIndex(number - 1);
-        emit window.porta->activated(number - 1);
-    }
-
-    SimFixture sim;
-    JumpClock clock;
-    PortRouter port;
-    JumpingPort jumping{port, clock};
-    RecordingLinkView view;
-    RecordingPortHost host;
-    Modulo1 link{jumping, clock, view};
-    port_setting window{link, jumping, view, host};
-};
+using Station = zt7::test::PortStation<PortRouter>;
+using QuietStation = zt7::test::QuietPortStation<PortRouter>;
 
 // The main window as main() builds it, started in a folder of its own, on the network line.
 struct Frame
