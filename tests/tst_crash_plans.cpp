@@ -7,6 +7,7 @@
 //
 // Run with "--child-plans FILE RUN" the program is that child.
 
+#include "fixtures/db_checks.h"
 #include "plans/plan_tables.h"
 #include "shell/db_schema.h"
 #include "shell/dbengine.h"
@@ -18,8 +19,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +26,7 @@
 #include <cstring>
 
 using namespace zt7;
+using namespace zt7::test;
 
 namespace {
 
@@ -80,56 +80,12 @@ int childPlans(const QString &path, const QString &run)
     }
 }
 
-QString integrityCheck(const QString &path)
-{
-    QString result;
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        c.setDatabaseName(path);
-        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (c.open()) {
-            QSqlQuery q(c);
-            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
-                result = q.value(0).toString();
-            else
-                result = QStringLiteral("integrity_check failed to run");
-        }
-        c.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return result;
-}
-
-QStringList column(RecordSet set, const QString &field)
-{
-    QStringList out;
-    for (set.moveFirst(); !set.eof(); set.moveNext())
-        out << set.field(field).toString();
-    return out;
-}
-
 // What is not whole, one line per fault; empty when every plan is.
 QStringList brokenPlans(Database &db)
 {
-    QStringList faults;
-    const QStringList plans = column(db.openTable(QStringLiteral("gruppo")), nome);
-    if (plans.isEmpty())
-        faults << QStringLiteral("no plan at all");
-    for (const QString &plan : plans) {
-        if (plans.count(plan) != 1)
-            faults << QStringLiteral("%1: listed %2 times").arg(plan).arg(plans.count(plan));
-        const int programs = db.openFiltered(QStringLiteral("programmi"), nome, plan).recordCount();
-        const int configs = db.openFiltered(QStringLiteral("configurazione"), nome, plan).recordCount();
-        if (programs < 1 || configs != 1)
-            faults
-                << QStringLiteral("%1: %2 programs, %3 configurations").arg(plan).arg(programs).arg(configs);
-    }
-    for (const char *table : {"programmi", "configurazione"}) {
-        for (const QString &owner : column(db.openTable(QLatin1String(table)), nome)) {
-            if (!plans.contains(owner, Qt::CaseInsensitive))
-                faults << QStringLiteral("%1 record of no plan: %2").arg(QLatin1String(table), owner);
-        }
-    }
+    QStringList faults = plansNotWhole(db);
+    if (db.openTable(QStringLiteral("gruppo")).recordCount() == 0)
+        faults.prepend(QStringLiteral("no plan at all"));
     return faults;
 }
 

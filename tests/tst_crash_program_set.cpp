@@ -11,6 +11,7 @@
 // Run with "--child-stores FILE RUN" the program is that child.
 
 #include "fixtures/capturing_printer.h"
+#include "fixtures/db_checks.h"
 #include "fixtures/fake_clock.h"
 #include "fixtures/queued_dialogs.h"
 #include "fixtures/recording_link_view.h"
@@ -30,8 +31,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,55 +168,12 @@ int childStores(const QString &path, int run)
     }
 }
 
-QString integrityCheck(const QString &path)
-{
-    QString result;
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        c.setDatabaseName(path);
-        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (c.open()) {
-            QSqlQuery q(c);
-            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
-                result = q.value(0).toString();
-            else
-                result = QStringLiteral("integrity_check failed to run");
-        }
-        c.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return result;
-}
-
-QStringList column(RecordSet set, const QString &field)
-{
-    QStringList out;
-    for (set.moveFirst(); !set.eof(); set.moveNext())
-        out << set.field(field).toString();
-    return out;
-}
-
 // What is not whole, one line per fault; empty when all is. stamped counts the programs of the
 // edited plan that hold a store of the loop.
 QStringList faultsOnFile(Database &db, int &stamped)
 {
-    QStringList faults;
+    QStringList faults = plansNotWhole(db);
     const QStringList plans = column(db.openTable(QStringLiteral("gruppo")), nome);
-    for (const QString &plan : plans) {
-        if (plans.count(plan) != 1)
-            faults << QStringLiteral("%1: listed %2 times").arg(plan).arg(plans.count(plan));
-        const int programs = db.openFiltered(QStringLiteral("programmi"), nome, plan).recordCount();
-        const int configs = db.openFiltered(QStringLiteral("configurazione"), nome, plan).recordCount();
-        if (programs < 1 || configs != 1)
-            faults
-                << QStringLiteral("%1: %2 programs, %3 configurations").arg(plan).arg(programs).arg(configs);
-    }
-    for (const char *table : {"programmi", "configurazione"}) {
-        for (const QString &owner : column(db.openTable(QLatin1String(table)), nome)) {
-            if (!plans.contains(owner, Qt::CaseInsensitive))
-                faults << QStringLiteral("%1 record of no plan: %2").arg(QLatin1String(table), owner);
-        }
-    }
     if (!plans.contains(edited))
         return faults;
 

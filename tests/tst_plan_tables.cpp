@@ -1,20 +1,20 @@
 // The plan tables over a real database file: creating and deleting whole plans, the finds the
 // plan editor relies on, the oscillators of a plan, and the plan sets shared by the two windows.
 
+#include "fixtures/db_checks.h"
 #include "plans/plan_tables.h"
 #include "plans/program_record.h"
 #include "shell/db_schema.h"
 #include "shell/dbengine.h"
 #include "shell/plan_sets.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace zt7;
+using namespace zt7::test;
 
 namespace {
 
@@ -23,31 +23,6 @@ const QString nome = QStringLiteral("nome");
 int countOf(Database &db, const QString &table, const QString &plan)
 {
     return db.openFiltered(table, nome, plan).recordCount();
-}
-
-QStringList column(RecordSet set, const QString &field)
-{
-    QStringList out;
-    for (set.moveFirst(); !set.eof(); set.moveNext())
-        out << set.field(field).toString();
-    return out;
-}
-
-// Makes the file refuse one kind of write from now on, as a full disk or a failing medium would
-// in the middle of a compound operation.
-void failWrites(const QString &path, const QString &when)
-{
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
-        c.setDatabaseName(path);
-        QVERIFY(c.open());
-        QSqlQuery q(c);
-        QVERIFY(q.exec(
-            QStringLiteral("CREATE TRIGGER sabotage %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
-                .arg(when)));
-        c.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
 }
 
 // Every plan's records, as "plan: programs/configurations", and the programs and
@@ -354,7 +329,7 @@ private slots:
         const QStringList before{"DEFAULT: 1/1", "SAT1: 2/1"};
         QCOMPARE(wholeness(*db_), before);
 
-        failWrites(db_->filePath(), failing);
+        failWrites(db_->filePath(), failing, QStringLiteral("disk I/O error"));
         if (create)
             QVERIFY_THROWS_EXCEPTION(DbError, plans_->create_plan(QStringLiteral("SAT2")));
         else

@@ -2,14 +2,13 @@
 // traps among them), the editor's checks and what a store writes, creating and deleting plans
 // and programs, and the plan sets it shares with the Real Time window.
 
+#include "fixtures/db_checks.h"
 #include "fixtures/plan_setup_rig.h"
 #include "fixtures/realtime_fixture.h"
 #include "shell/own_messages.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace zt7;
@@ -41,20 +40,6 @@ bool noQuestionLeft(const RealtimeFixture &f)
 // From now on the file refuses one kind of write with this reason, as a failing medium would,
 // through a connection of its own (the window's connection sees the trigger at its next write).
 const char *const refusal = "the medium refused the write";
-
-void failWrites(const QString &path, const QString &when)
-{
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
-        c.setDatabaseName(path);
-        QVERIFY(c.open());
-        QSqlQuery q(c);
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER sabotage %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
-                           .arg(when, QLatin1String(refusal))));
-        c.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
-}
 
 } // namespace
 
@@ -467,7 +452,7 @@ void TstProgramSet::databaseRefusalWritesNothing()
     w.cn_mintxt->setText("5");
     if (!update)
         w.prog_num->setText("9");
-    failWrites(f.db->filePath(), failing);
+    failWrites(f.db->filePath(), failing, QLatin1String(refusal));
     f.dialogs.queueMessage(MsgResult::Ok);
     w.barracomando->click(update ? "store" : "store_new");
 
