@@ -96,11 +96,8 @@ QString accessibleCaption(const QString &caption)
 
 QLabel *makeLabel(QWidget *in, const QString &caption, const Twips &at)
 {
-    auto *l = new QLabel(in);
-    // Set before the text: a label decides how to read its text when the text arrives.
-    l->setTextFormat(Qt::PlainText);
-    l->setText(caption);
-    return fitCaption(place(l, caption, at), caption);
+    // A Label reads its text as plain text, whatever it holds.
+    return fitCaption(place(new Label(caption, in), caption, at), caption);
 }
 
 TextBox *makeTextBox(QWidget *in, const QString &text, int maxChars, const Twips &at)
