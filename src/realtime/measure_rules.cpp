@@ -1,5 +1,6 @@
 #include "realtime/measure_rules.h"
 
+#include "instrument/tuning_rules.h"
 #include "link/formats.h"
 
 namespace zt7 {
@@ -11,14 +12,8 @@ bool alarm_tripped(double value, double min, double max)
 
 int level_unit_offset(int checkedEntry)
 {
-    switch (checkedEntry) {
-    case 1:
-        return -60;
-    case 2:
-        return -109;
-    default:
-        return 0;
-    }
+    // The Real Time window counts its limits down from the dBuV range by the unit's offset.
+    return -level_offset(checkedEntry);
 }
 
 void clamp_level_limits(QString &minText, QString &maxText, int offset)
