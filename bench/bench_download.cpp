@@ -1,121 +1,123 @@
-// The Download window's figures: showing a 10 MB listing, and a whole logger download at the
-// line's own pace against its wire-time bound.
+// The Download window's figures for big listings: a 10 MB and a 50 MB logger listing downloaded by
+// the window's Download button in the main window on screen, from the simulator as a program of
+// its own at the pseudo-terminal's full speed, until the listing box has painted; with the memory
+// the download took (the download at the line's own pace is in bench_download_line.cpp).
 
-#include "fixtures/capturing_printer.h"
-#include "fixtures/queued_dialogs.h"
-#include "fixtures/recording_link_view.h"
-#include "fixtures/sim_fixture.h"
-#include "link/clock.h"
-#include "link/modulo1.h"
-#include "link/qt_serial_port_service.h"
+#include "fixtures/process_memory.h"
 #include "logger/download.h"
-#include "shell/app_context.h"
+#include "screen_program.h"
 
-#include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPushButton>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 using namespace zt7;
-using namespace zt7::test;
+using namespace bench;
 
 namespace {
 
-double cpuSeconds()
+// Notes when the listing box is first painted.
+class FirstPaint : public QObject
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The simulator's logger lines: the header, then one line of 59 bytes and its CR an entry.
+constexpr qsizetype kEntryBytes = 60;
+
+// When the transport's line trace says an exchange ended (its "outcome" line), in wall seconds;
+// the trace itself is let through to the handler that was there before.
+double exchangeEndedAt = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void noteExchangeEnd(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "zt7.link") == 0) {
+        if (message.contains(QLatin1String(" outcome ")))
+            exchangeEndedAt = wallSeconds();
+        return;
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
 }
 
-struct DownloadBench
+// Downloads a listing of about `megabytes` MB by the Download button of the shown window, from
+// the click until the box has painted its first rows. The end of the exchange, in between, comes
+// from the transport's own line trace (switched on for the click, as a technician does, and
+// written nowhere): before it the line, after it the window showing the listing. Prints the
+// times, the memory the window then holds for the listing, and the peak above what the program
+// held before the click.
+void download_listing_of(int megabytes, const char *figure, double targetMs)
 {
-    DownloadBench() : link(port, clock, view), app(link, clock, dialogs, printer)
-    {
-        port.setSettings(QStringLiteral("38400,n,8,2"));
-        port.setPortNumber(1);
-        app.app_path = dir.path() + QLatin1Char('/');
-        app.language = 0;
-        app.messages.load_messages();
-    }
-    SimFixture sim;
-    SteadyClock clock;
-    RecordingLinkView view;
-    QtSerialPortService port;
-    Modulo1 link;
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    QTemporaryDir dir;
-    AppContext app;
-};
+    const int entries = int(qsizetype(megabytes) * 1024 * 1024 / kEntryBytes);
+    ScreenProgram p;
+    const QString why = p.start({QStringLiteral("--logger-entries"), QString::number(entries)});
+    if (!why.isEmpty())
+        return printFailure(figure, why);
+    auto *w = qobject_cast<download *>(p.open(QStringLiteral("download"))); // "DEVICE 0" on activation
+    if (!w)
+        return printFailure(figure, QStringLiteral("the Download window did not open"));
+    ScreenProgram::settle();
+
+    FirstPaint paint;
+    w->dwl_txt->viewport()->installEventFilter(&paint);
+    QLoggingCategory::setFilterRules(QStringLiteral("zt7.link.debug=true"));
+    previousHandler = qInstallMessageHandler(noteExchangeEnd);
+    exchangeEndedAt = 0;
+    zt7::test::resetPeakMemory();
+    const double before = zt7::test::statusMb("VmRSS:");
+    const double t0 = wallSeconds();
+    w->cmddownload->click();
+    // The list lays itself out and paints once the handler has returned, as the event loop runs.
+    while (!paint.painted && wallSeconds() - t0 < 60)
+        QCoreApplication::processEvents();
+    const double t1 = wallSeconds();
+    const double peak = zt7::test::statusMb("VmHWM:");
+    const double held = zt7::test::statusMb("VmRSS:") - before;
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+    w->dwl_txt->viewport()->removeEventFilter(&paint);
+    const qsizetype replyBytes = QFileInfo(w->temp_file_path()).size() - 2;
+    // The header, each entry and the closing "OK" a line; each CR of the reply becomes a CR LF in
+    // the box, and the last line gets one.
+    if (!p.link.last_exchange_done() || !p.boxes.unexpected.isEmpty() || !paint.painted ||
+        exchangeEndedAt == 0 || w->listing().lineCount() != entries + 2 ||
+        w->listing().textSize() != replyBytes + entries + 3)
+        return printFailure(
+            figure, QStringLiteral("the listing was not shown whole %1").arg(p.boxes.unexpected.join(u' ')));
+    const double mb = double(replyBytes) / 1048576.0;
+    const QString name = QLatin1String(figure);
+    printFigure(qPrintable(name + QStringLiteral("_listing_mb")), mb);
+    printFigure(figure, (t1 - exchangeEndedAt) * 1000.0, QStringLiteral("<=%1").arg(targetMs));
+    printFigure(qPrintable(name + QStringLiteral("_line_ms")), (exchangeEndedAt - t0) * 1000.0);
+    printFigure(qPrintable(name + QStringLiteral("_click_to_paint_ms")), (t1 - t0) * 1000.0);
+    printFigure(qPrintable(name + QStringLiteral("_held_mb")), held);
+    printFigure(qPrintable(name + QStringLiteral("_base_mb")), before);
+    printFigure(qPrintable(name + QStringLiteral("_peak_above_base_mb")), peak - before,
+                QStringLiteral("<=%1").arg(2 * mb, 0, 'f', 1), QString::number(mb, 'f', 1));
+}
 
 } // namespace
 
-// listing_show_ms: a 10 MB reply written to the temporary file, read back and shown, in one pass.
-void bench_listing_show(QTextStream &out)
+// listing_show_ms: a 10 MB logger listing downloaded by the Download button, from the end of its
+// exchange until the box has painted; listing_show_50mb_ms the same for 50 MB. Each with the
+// line's time before it, the whole time from the click, the memory the window holds for the
+// listing and the peak of the download above the program's memory before it (floor: the listing
+// once).
+void bench_listing_show(QTextStream &)
 {
-    DownloadBench b;
-    download w(b.app);
-    w.Form_Load();
-    w.temp_file_name = QStringLiteral("DWL.TMP");
-    QString reply;
-    const QString line = QStringLiteral("00001 012 01/01/25 08:00:00 11778    10600 67.4   dBuV 12.3\r");
-    reply.reserve(10 * 1024 * 1024 + line.size());
-    while (reply.size() < 10 * 1024 * 1024)
-        reply += line;
-    reply += QStringLiteral("OK");
-    b.link.reply_text = reply;
-    QElapsedTimer t;
-    t.start();
-    w.visualizza();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (!b.dialogs.questions().isEmpty() || w.listing().size() != reply.size() + reply.count(QChar(13)) + 2) {
-        out << "listing_show_ms: the listing was not shown whole\n";
-        return;
-    }
-    out << "listing_show_mb=" << QString::number(double(reply.size()) / 1048576.0, 'f', 3) << '\n';
-    out << "listing_show_ms=" << QString::number(ms, 'f', 3) << '\n';
-}
-
-// download_ratio: "DATAOUT" of a 50 KB listing from the instrument sending at 38400 baud 8N2,
-// against its lower bound (each character sent followed by one pause tick, each character
-// received taking 11 bits of wire time), with the CPU it cost.
-void bench_download_ratio(QTextStream &out)
-{
-    DownloadBench b;
-    SimOptions options;
-    options.wire = true;
-    options.loggerEntries = 850; // some 51 KB of listing
-    if (!b.sim.start(options)) {
-        out << "download_ratio: " << b.sim.errorText() << '\n';
-        return;
-    }
-    b.link.port_connected = true;
-    download w(b.app);
-    w.Form_Load();
-    w.markLoaded();
-    w.Form_Activate(); // "DEVICE 0" opens the device once before the figure
-    b.view.clearRecords();
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer t;
-    t.start();
-    w.cmddownload_Click();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    const double cpu = cpuSeconds() - cpu0;
-    if (!b.link.last_exchange_done() || !b.dialogs.questions().isEmpty()) {
-        out << "download_ratio: the download failed\n";
-        return;
-    }
-    const QString command = QStringLiteral("DATAOUT");
-    const qsizetype received = command.size() + 1 + b.link.reply_text.size() + 1;
-    const double boundMs =
-        double(command.size() + 1) * b.link.characterPauseMs() + double(received) * 11.0 / 38400.0 * 1000.0;
-    out << "download_kb=" << QString::number(double(received) / 1024.0, 'f', 3) << '\n';
-    out << "download_ms=" << QString::number(ms, 'f', 3) << '\n';
-    out << "download_bound_ms=" << QString::number(boundMs, 'f', 3) << '\n';
-    out << "download_ratio=" << QString::number(ms / boundMs, 'f', 3) << '\n';
-    out << "download_cpu_pct=" << QString::number(cpu / (ms / 1000.0) * 100.0, 'f', 3) << '\n';
-    out << "download_progress_steps=" << b.view.values.size() << '\n';
+    download_listing_of(10, "listing_show_ms", 150);
+    download_listing_of(50, "listing_show_50mb_ms", 1000);
 }

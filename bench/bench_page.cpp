@@ -7,7 +7,7 @@
 
 #include "fixtures/realtime_fixture.h"
 
-#include "realtime/measurement_page.h"
+#include "engine/measurement_page.h"
 
 #include <QElapsedTimer>
 #include <QFile>

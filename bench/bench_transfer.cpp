@@ -1,54 +1,34 @@
-// transfer_ratio: a mode-0 transfer of a 100-program plan by the Plan Setup window into the
-// simulator at 38400 baud 8N2 wire speed, against its lower bound: every character sent
-// followed by one pause tick, and every character received (echo, CR, "OK", CR) taking 11 bits.
+// transfer_ratio: a 100-program plan appended to the instrument ("accoda") from the Plan Setup
+// window shown in the main window, the instrument sending at line speed, from the operator's
+// Yes in the confirmation box to the end of the handler, against the floor of its exchanges
+// (line_floor.h).
 
-#include "fixtures/capturing_printer.h"
+#include "db/db_schema.h"
 #include "fixtures/plan_setup_rig.h"
 #include "fixtures/queued_dialogs.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/sim_fixture.h"
+#include "instrument/command_rules.h"
+#include "kit/app_context.h"
+#include "kit/keyed_toolbar.h"
+#include "line_floor.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
 #include "link/qt_serial_port_service.h"
-#include "plans/program_set.h"
-#include "shell/app_context.h"
-#include "shell/db_schema.h"
+#include "plansetup/program_set.h"
+#include "screen_program.h"
 
-#include <QTemporaryDir>
-
-#include <chrono>
-#include <cstdio>
+#include <memory>
 
 using namespace zt7;
 using namespace zt7::test;
+using namespace bench;
 
-void transfer_ratio()
+namespace {
+
+// 100 programs, half digital on an oscillator with supply, tone and a logger entry.
+PlanOnFile hundred_programs()
 {
-    SimFixture sim;
-    SimOptions options;
-    options.wire = true;
-    if (!sim.start(options)) {
-        std::fprintf(stderr, "transfer_ratio: %s\n", qPrintable(sim.errorText()));
-        return;
-    }
-    SteadyClock clock;
-    QtSerialPortService port;
-    port.setSettings(QStringLiteral("38400,n,8,2"));
-    port.setPortNumber(1);
-    RecordingLinkView view;
-    Modulo1 link(port, clock, view);
-    link.port_connected = true;
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    AppContext app(link, clock, dialogs, printer);
-    QTemporaryDir dir;
-    app.app_path = dir.path() + QLatin1Char('/');
-    app.language = 0;
-    app.messages.load_messages();
-    std::unique_ptr<Database> db = Database::open(dir.filePath(QLatin1String(databaseFileName)));
-    app.db = db.get();
-
-    // 100 programs, half digital on an oscillator with supply, tone and a logger entry.
     PlanOnFile plan{QStringLiteral("BENCH"), {9750, 10600, 10000, 10000}, {}};
     for (int i = 0; i < 100; ++i) {
         ProgramRecord p = startProgram(plan.name, QString::asprintf("%03d", i));
@@ -66,61 +46,48 @@ void transfer_ratio()
         }
         plan.programs << p;
     }
-    {
-        // The rig's helpers need a fixture only for its database and sets.
-        Database &d = *db;
-        RecordSet gruppo = d.openTable(QStringLiteral("gruppo"));
-        for (gruppo.moveFirst(); !gruppo.eof(); gruppo.moveNext())
-            gruppo.deleteCurrent();
-        RecordSet programmi = d.openTable(QStringLiteral("programmi"));
-        for (programmi.moveFirst(); !programmi.eof(); programmi.moveNext())
-            programmi.deleteCurrent();
-        gruppo.addNew();
-        gruppo.setField(QStringLiteral("nome"), plan.name);
-        gruppo.update();
-        RecordSet config = d.openTable(QStringLiteral("configurazione"));
-        config.addNew();
-        write_config(config, PlanConfig{plan.name, plan.oscillators});
-        config.update();
-        for (const ProgramRecord &p : plan.programs) {
-            programmi.addNew();
-            write_program(programmi, p);
-            programmi.update();
-        }
-        app.plans.plan_list = d.openTable(QStringLiteral("gruppo"));
-        app.plans.program_table = d.openTable(QStringLiteral("programmi"));
-    }
+    return plan;
+}
 
-    program_set w(app);
-    w.Form_Load();
-    w.markLoaded();
-    link.cmd_text = QStringLiteral("ATTEN?");
-    for (int i = 0; i < 3; ++i) // first opens of the device cost more than the rest
-        link.send_command();
-    const qsizetype before = sim.received().size();
+} // namespace
 
-    dialogs.queueMessage(MsgResult::Yes);
-    using namespace std::chrono;
-    const auto start = steady_clock::now();
-    w.barracomando->click(QStringLiteral("accoda"));
-    const double ms = duration<double, std::milli>(steady_clock::now() - start).count();
+void transfer_ratio()
+{
+    ScreenProgram p;
+    const QString why = p.start({QStringLiteral("--wire")}, [](const QString &folder) {
+        std::unique_ptr<Database> db =
+            Database::open(folder + QLatin1Char('/') + QLatin1String(databaseFileName));
+        PlanSets sets;
+        PlanSetupRig::replacePlans(*db, sets, {hundred_programs()});
+    });
+    if (!why.isEmpty())
+        return printFailure("transfer_ratio", why);
+    auto *w = qobject_cast<program_set *>(p.open(QStringLiteral("program")));
+    if (!w)
+        return printFailure("transfer_ratio", QStringLiteral("the Plan Setup window did not open"));
+    ScreenProgram::settle();
 
-    const QStringList sent = sim.received().mid(before);
-    if (!link.port_connected || sent.size() < 1000) {
-        std::fprintf(stderr, "transfer_ratio: the transfer did not run through (%d commands)\n",
-                     int(sent.size()));
-        return;
-    }
-    qsizetype out = 0;
-    qsizetype in = 0;
-    for (const QString &c : sent) {
-        out += c.size() + 1;    // the command and CR
-        in += c.size() + 1 + 3; // its echo and CR, then "OK" and CR
-    }
-    const double boundMs = double(out) * link.characterPauseMs() + double(in) * 11.0 / 38400.0 * 1000.0;
-    std::printf("transfer_commands=%d\n", int(sent.size()));
-    std::printf("transfer_ms=%.3f\n", ms);
-    std::printf("transfer_bound_ms=%.3f\n", boundMs);
-    std::printf("transfer_ratio=%.3f\n", ms / boundMs);
-    std::fflush(stdout);
+    const qsizetype before = p.received().size();
+    p.boxes.expect(QMessageBox::Yes);
+    p.boxes.answeredAt = 0;
+    w->barracomando->click(QStringLiteral("accoda"));
+    const double end = wallSeconds();
+    ScreenProgram::settle();
+
+    const QStringList lines = p.received();
+    const qsizetype commands = lines.size() - before;
+    if (p.boxes.answeredAt == 0 || !p.boxes.unexpected.isEmpty() || !p.link.port_connected || commands < 1000)
+        return printFailure("transfer_ratio",
+                            QStringLiteral("the transfer did not run through (%1 commands%2)")
+                                .arg(commands)
+                                .arg(p.boxes.unexpected.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral("; ") + p.boxes.unexpected.join(u' ')));
+    const double ms = (end - p.boxes.answeredAt) * 1000.0;
+    const double floorMs = exchangesFloorMs(lines, before);
+    printFigure("transfer_commands", double(commands));
+    printFigure("transfer_ms", ms, QStringLiteral("<=%1").arg(1.08 * floorMs, 0, 'f', 1),
+                QString::number(floorMs, 'f', 1));
+    printFigure("transfer_above_floor_per_exchange_ms", (ms - floorMs) / double(commands));
+    printFigure("transfer_ratio", ms / floorMs, QStringLiteral("<=1.08"), QStringLiteral("1"));
 }

@@ -6,7 +6,7 @@
 
 #include "fixtures/realtime_fixture.h"
 
-#include "realtime/measurement_page.h"
+#include "engine/measurement_page.h"
 #include "trend/report.h"
 #include "trend/tools.h"
 #include "trend/trend.h"
@@ -87,7 +87,7 @@ void bench_report(QTextStream &out)
     const QString file = f.dir.filePath(QStringLiteral("bench_report.pdf"));
     QElapsedTimer timer;
     timer.start();
-    zt7::ReportData data = zt7::page_report(w);
+    zt7::ReportData data = zt7::page_report(w.page_snapshot());
     data.note = QStringLiteral("bench");
     data.written = QDateTime::currentDateTime();
     QString error;

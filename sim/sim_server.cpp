@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <time.h>
@@ -246,6 +247,9 @@ void SimServer::closeListener()
 
 void SimServer::serve()
 {
+    // Characters at the line's own pace: the system would let each timed wake-up of this
+    // thread run up to 50 us late, and the last character of an answer with it.
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     char buffer[4096];
     while (!stopping_) {
         pollfd fds[4] = {{wake_, POLLIN, 0}};

@@ -33,7 +33,8 @@ void usage(std::FILE *out)
                "  --tcp PORT            also listen on 127.0.0.1:PORT (0: a free port) as a raw\n"
                "                        serial-to-network server; prints tcp://127.0.0.1:PORT\n"
                "  --stdin-eof           also end when standard input reaches end of file\n"
-               "  --help                show this list\n",
+               "  --help                show this list\n"
+               "  --version             show the version\n",
                out);
 }
 
@@ -60,6 +61,9 @@ int main(int argc, char **argv)
         int *number = nullptr;
         if (arg == "--help") {
             usage(stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::fputs("zt7sim " ZT7_VERSION "\n", stdout);
             return 0;
         } else if (arg == "--silent") {
             options.silent = true;

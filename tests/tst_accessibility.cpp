@@ -8,16 +8,17 @@
 
 #include "asl/asl.h"
 #include "config/config_set.h"
+#include "fixtures/every_window.h"
 #include "fixtures/realtime_fixture.h"
+#include "frame/port_setting.h"
+#include "frame/zt7mdi.h"
+#include "kit/keyed_toolbar.h"
+#include "kit/layout.h"
 #include "link/port_info.h"
 #include "link/port_map.h"
 #include "logger/download.h"
-#include "plans/program_set.h"
+#include "plansetup/program_set.h"
 #include "realtime/realtime.h"
-#include "shell/keyed_toolbar.h"
-#include "shell/layout.h"
-#include "shell/port_setting.h"
-#include "shell/zt7mdi.h"
 #include "trend/trend.h"
 
 #include <QAbstractButton>
@@ -88,12 +89,12 @@ QList<QWidget *> controlsOf(QWidget *window)
 QString captionOf(const QWidget *w)
 {
     if (const auto *b = qobject_cast<const QAbstractButton *>(w))
-        return accessibleCaption(b->text());
+        return accessible_caption(b->text());
     if (const QWidget *parent = w->parentWidget()) {
         const QList<QLabel *> labels = parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
         for (const QLabel *l : labels)
             if (l->buddy() == w)
-                return accessibleCaption(l->text());
+                return accessible_caption(l->text());
     }
     return QString();
 }
@@ -156,7 +157,7 @@ QStringList badMenuNames(QMenuBar *bar)
             if (action->isSeparator())
                 continue;
             const QString name = item ? item->text(QAccessible::Name) : QString();
-            if (name.isEmpty() || name != accessibleCaption(action->text()))
+            if (name.isEmpty() || name != accessible_caption(action->text()))
                 bad << QStringLiteral("menu entry '%1': name '%2'").arg(action->text(), name);
         }
     };
@@ -365,24 +366,10 @@ Form *TstAccessibility::open(const QString &key)
         return nullptr;
     }
     frame = std::make_unique<ZT7MDI>();
-    AppContext &app = f->app;
     settings =
         std::make_unique<QSettings>(f->dir.filePath(QStringLiteral("zt7remote.ini")), QSettings::IniFormat);
     ports = std::make_unique<PortMap>(portInfo, *settings);
-    frame->registerWindow(QStringLiteral("setport"), [this](QWidget *parent) {
-        return new port_setting(f->link, f->port, *frame, *frame, ports.get(), parent);
-    });
-    frame->registerWindow(QStringLiteral("program"),
-                          [&app](QWidget *parent) { return new program_set(app, parent); });
-    frame->registerWindow(QStringLiteral("realtime"),
-                          [&app](QWidget *parent) { return new realtime(app, parent); });
-    frame->registerWindow(QStringLiteral("asl"), [&app](QWidget *parent) { return new asl(app, parent); });
-    frame->registerWindow(QStringLiteral("download"),
-                          [&app](QWidget *parent) { return new download(app, parent); });
-    frame->registerWindow(QStringLiteral("configurazione"),
-                          [&app](QWidget *parent) { return new config_set(app, parent); });
-    frame->registerWindow(QStringLiteral("trend"),
-                          [&app](QWidget *parent) { return new trend(app, parent); });
+    register_every_window(*frame, *f, *ports);
     // The firmware answer of a port choice enables the locator's key.
     frame->setLocatorButtonEnabled(true);
     frame->show();

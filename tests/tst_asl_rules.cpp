@@ -2,7 +2,7 @@
 // is built with, the empty slot block, and the patch of the instrument's table, checked against
 // written-out values and against the simulator's own S-record code.
 
-#include "asl/asl_rules.h"
+#include "jobs/asl_rules.h"
 #include "srecord.h"
 
 #include <QtTest>
@@ -177,6 +177,13 @@ void tst_asl_rules::patch_data()
         << Header0 + CR + named + CR + Header1 + CR + ShortBlock + CR + Header2 + CR + EmptyBlock;
     QTest::newRow("longer than the stored block") << master << Header1 + CR + EmptyBlock << QString();
     QTest::newRow("shorter than the stored block") << master << Header0 + CR + ShortBlock << QString();
+    // A block that ends just where a line of the stored one ends: written over it, the stored
+    // block's last three lines would stay behind it and the slot would still read back as the
+    // new block. Only the length tells.
+    const QString twoLines =
+        QStringLiteral("S1230000") + QString(64, u'0') + QStringLiteral("DC\rS9030000FC");
+    QTest::newRow("shorter, ending on a line end of the stored block")
+        << master << Header0 + CR + twoLines << QString();
     QTest::newRow("header not in the table") << master << make_asl_record(7) + CR + EmptyBlock << QString();
     QTest::newRow("stored block without its end record")
         << Header0 + CR + EmptyBlock.left(EmptyBlock.size() - 11) + CR + Header1 + CR + ShortBlock

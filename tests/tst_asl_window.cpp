@@ -3,19 +3,15 @@
 // copy of the instrument table hold afterwards, and what happens when answers do not arrive.
 
 #include "asl/asl.h"
-#include "asl/asl_rules.h"
-#include "fixtures/capturing_printer.h"
-#include "fixtures/jump_clock.h"
-#include "fixtures/queued_dialogs.h"
-#include "fixtures/recording_link_view.h"
-#include "fixtures/sim_fixture.h"
-#include "link/modulo1.h"
-#include "link/qt_serial_port_service.h"
-#include "shell/app_context.h"
-#include "shell/db_schema.h"
-#include "shell/dbengine.h"
-#include "shell/own_messages.h"
+#include "core/own_messages.h"
+#include "db/db_schema.h"
+#include "db/dbengine.h"
+#include "fixtures/scripted_rig.h"
+#include "fixtures/window_fixture.h"
+#include "jobs/asl_rules.h"
+#include "kit/twips.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -48,46 +44,18 @@ QStringList items(const QListWidget *list)
 }
 
 // A fresh database, the transport on the simulated instrument, and the window.
-class AslFixture
+class AslFixture : public test::WindowFixture
 {
 public:
-    explicit AslFixture(int language = 0) : link(port, clock, view), app(link, clock, dialogs, printer)
-    {
-        link.setCharacterPauseMs(1);
-        port.setSettings(QStringLiteral("38400,n,8,2"));
-        port.setPortNumber(1);
-        app.app_path = dir.path() + QLatin1Char('/');
-        app.language = language;
-        app.messages.load_messages();
-        db = Database::open(dir.filePath(QLatin1String(databaseFileName)));
-        app.db = db.get();
-        app.asl_set = db->openTable(QStringLiteral("asl"));
-    }
-    ~AslFixture() { window.reset(); }
+    explicit AslFixture(int language = 0) : WindowFixture(language) { openDatabase(); }
 
-    bool connect(const SimOptions &options = {})
-    {
-        if (!sim.start(options, 1))
-            return false;
-        link.port_connected = true;
-        ask(QStringLiteral("ATTEN?"));
-        mark();
-        return link.port_connected;
-    }
     QString ask(const QString &command)
     {
         link.cmd_text = command;
         link.send_command();
         return link.reply_text;
     }
-    asl &open()
-    {
-        window = std::make_unique<asl>(app);
-        window->Form_Load();
-        window->markLoaded();
-        window->Form_Activate();
-        return *window;
-    }
+    asl &open() { return WindowFixture::open<asl>(); }
     void addRecord(const QString &nome, const QString &dati)
     {
         app.asl_set.addNew();
@@ -103,8 +71,6 @@ public:
             out << set.field(QLatin1String(field)).toString();
         return out;
     }
-    QStringList sent() const { return sim.received().mid(mark_); }
-    void mark() { mark_ = sim.received().size(); }
     // The instrument's table as it stands, read outside the window (and left out of the log).
     QString master()
     {
@@ -112,21 +78,43 @@ public:
         mark();
         return m;
     }
+};
 
-    test::SimFixture sim;
-    test::JumpClock clock;
-    test::RecordingLinkView view;
-    QtSerialPortService port;
-    Modulo1 link;
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    AppContext app;
+// The window on a scripted instrument, for answers the simulator never gives: an empty name
+// list, a list of megabytes. The table answer is twenty empty slots.
+class ScriptedAsl : public test::ScriptedRig
+{
+public:
+    ScriptedAsl()
+    {
+        link.port_connected = true;
+        openDatabase();
+    }
+
+    static QByteArray emptyTable()
+    {
+        QStringList blocks;
+        for (int slot = 0; slot < 20; ++slot)
+            blocks << make_asl_record(slot) + CR + EmptyLines.join(CR);
+        return blocks.join(CR).toLatin1();
+    }
+    // Opens the window with this answer to "ASLNAME?" (its closing CR and "OK" added).
+    asl &open(const QByteArray &names)
+    {
+        port.answer(names + "\rOK\r");
+        port.answer(emptyTable() + "\rOK\r");
+        window = std::make_unique<asl>(app);
+        return test::openLikeTheFrame(*window);
+    }
+    void addRecord(const QString &nome)
+    {
+        app.asl_set.addNew();
+        app.asl_set.setField(QStringLiteral("nome"), nome);
+        app.asl_set.setField(QStringLiteral("dati"), EmptyLines.join(CR));
+        app.asl_set.update();
+    }
+
     std::unique_ptr<asl> window;
-
-private:
-    qsizetype mark_ = 0;
 };
 
 } // namespace
@@ -152,6 +140,14 @@ private slots:
     void learnCancelled();
     void linkDown();
     void missingHeader();
+    void learnTextTheLineCannotCarry_data();
+    void learnTextTheLineCannotCarry();
+    void latin1NameIsLearned();
+    void saveRefusedName_data();
+    void saveRefusedName();
+    void saveARecordNamedAsAnEmptySlot();
+    void instrumentListedNoSlots();
+    void hugeNameList();
 };
 
 void tst_asl_window::opening()
@@ -169,7 +165,8 @@ void tst_asl_window::opening()
     QVERIFY(items(w.listadb).isEmpty());
 
     // The window fits in the Real Time window's size.
-    QVERIFY(w.width() <= 11850 / 15 && w.height() <= 7755 / 15);
+    const QSize realtimeSize = layout_scale_of(&w).size(11850, 7755);
+    QVERIFY(w.width() <= realtimeSize.width() && w.height() <= realtimeSize.height());
     // Side by side, the buttons between the lists.
     QVERIFY(w.listadb->geometry().right() < w.cmdaddindb->geometry().left());
     QVERIFY(w.cmdaddindb->geometry().right() < w.listastr->geometry().left());
@@ -606,6 +603,171 @@ void tst_asl_window::missingHeader()
              (QStringList{"ASLDEL 3", Header3} + EmptyLines + QStringList{"ASLNAME?", "MASTERCOPY 6?"}));
     QCOMPARE(w.asl_master, f.master());
     QCOMPARE(w.listastr->item(3)->text(), Empty);
+}
+
+void tst_asl_window::learnTextTheLineCannotCarry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("euro sign") << QStringLiteral("A\u20acB") << QStringLiteral("\"\u20ac\" (U+20AC)");
+    // The cut to ten characters splits the emoji's surrogate pair: still named as the emoji.
+    QTest::newRow("emoji split by the cut")
+        << QStringLiteral("ABCDEFGHI\U0001F600") << QStringLiteral("\"\U0001F600\" (U+1F600)");
+}
+
+void tst_asl_window::learnTextTheLineCannotCarry()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    AslFixture f;
+    QVERIFY(f.connect());
+    asl &w = f.open();
+    const QString held = f.link.reply_text;
+    f.mark();
+    w.listastr->setCurrentRow(5);
+    f.dialogs.queueMessage(MsgResult::Ok);
+    f.dialogs.queueInput(typed);
+    f.dialogs.queueMessage(MsgResult::Ok);
+    w.cmdlearn->click();
+    // Nothing sent (no learn was begun, so no MEASURE either), the link up, the list as it was.
+    QCOMPARE(f.sent(), QStringList());
+    QVERIFY(f.link.port_connected);
+    QCOMPARE(f.link.reply_text, held);
+    QCOMPARE(w.listastr->item(5)->text(), QStringLiteral("TURKSAT42E"));
+    const auto asked = f.dialogs.messages();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked[1].text.contains(named), qPrintable(asked[1].text));
+    QCOMPARE(asked[1].text, own_message("text_not_carried", 0).arg(named));
+    QCOMPARE(asked[1].title, QStringLiteral("AutomaticSatelliteLocation"));
+    QCOMPARE(asked[1].icon, MsgIcon::Exclamation);
+    QVERIFY(!f.dialogs.unexpected());
+}
+
+void tst_asl_window::latin1NameIsLearned()
+{
+    AslFixture f;
+    QVERIFY(f.connect());
+    asl &w = f.open();
+    const QString name = QStringLiteral("\u00d1\u00e9SAT\u00b0\u00fc");
+    w.listastr->setCurrentRow(5);
+    f.dialogs.queueMessage(MsgResult::Ok);
+    f.dialogs.queueInput(name);
+    w.cmdlearn->click();
+    QCOMPARE(w.listastr->item(5)->text(), name);
+    QVERIFY(f.link.port_connected);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+}
+
+void tst_asl_window::saveRefusedName_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("message");
+    // Names no answer of the instrument could have given: the database was edited elsewhere.
+    QTest::newRow("a character the line cannot carry")
+        << QStringLiteral("ASTRA\u20ac")
+        << own_message("text_not_carried", 0).arg(QStringLiteral("\"\u20ac\" (U+20AC)"));
+    // Listed by the instrument, it would make every later reading of the list a refusal.
+    QTest::newRow("holds ERROR") << QStringLiteral("SATERROR") << QStringLiteral("Invalid Satellite name!");
+}
+
+void tst_asl_window::saveRefusedName()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, message);
+    AslFixture f;
+    QVERIFY(f.connect());
+    f.addRecord(nome, EmptyLines.join(CR));
+    asl &w = f.open();
+    const QString held = f.link.reply_text;
+    f.mark();
+    w.listadb->setCurrentRow(0);
+    f.dialogs.queueMessage(MsgResult::Ok);
+    w.cmdsave->click();
+    QCOMPARE(f.sent(), QStringList());
+    QVERIFY(f.link.port_connected);
+    QCOMPARE(f.link.reply_text, held);
+    QCOMPARE(items(w.listastr), StartNames);
+    const auto asked = f.dialogs.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, message);
+    QCOMPARE(asked[0].icon, MsgIcon::Exclamation);
+    QVERIFY(!f.dialogs.unexpected());
+}
+
+void tst_asl_window::saveARecordNamedAsAnEmptySlot()
+{
+    AslFixture f;
+    QVERIFY(f.connect());
+    f.addRecord(Empty, EmptyLines.join(CR));
+    asl &w = f.open();
+    f.mark();
+    w.listadb->setCurrentRow(0);
+    // The first empty slot carries the same name: the question, then the save as for any name.
+    f.dialogs.queueMessage(MsgResult::Ok);
+    w.cmdsave->click();
+    QCOMPARE(f.sent(), (QStringList{Header8} + EmptyLines + QStringList{"ASLNAME 8 **********", "ASLNAME?"}));
+    const auto asked = f.dialogs.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, QStringLiteral("Satellite already exist! Do you want reprogram it? **********"));
+    QCOMPARE(w.asl_master, f.master());
+    QVERIFY(!f.dialogs.unexpected());
+}
+
+void tst_asl_window::instrumentListedNoSlots()
+{
+    ScriptedAsl rig;
+    rig.addRecord(QStringLiteral("ASTRA 19E"));
+    // An empty answer: the echo, an empty line and "OK".
+    asl &w = rig.open("");
+    QCOMPARE(w.listastr->count(), 0);
+    QCOMPARE(rig.dialogs.beeps(), 0);
+    const qsizetype sentBefore = rig.port.lines().size();
+
+    w.listadb->setCurrentRow(0);
+    rig.dialogs.queueMessage(MsgResult::Ok);
+    w.cmdsave->click();
+    const auto asked = rig.dialogs.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, own_message("asl_no_slots", 0));
+    QCOMPARE(asked[0].title, QStringLiteral("AutomaticSatelliteLocation"));
+    // Delete from ZT7 and Learn have no slot to act on: they beep, as the others do.
+    w.cmddelstr->click();
+    w.cmdlearn->click();
+    QCOMPARE(rig.dialogs.beeps(), 2);
+
+    // The same with a list that could not be read at all.
+    rig.link.port_connected = false;
+    w.visualizza_listastr(0, QString());
+    QCOMPARE(rig.dialogs.beeps(), 3);
+    w.cmddelstr->click();
+    w.cmdlearn->click();
+    QCOMPARE(rig.dialogs.beeps(), 5);
+    QCOMPARE(rig.port.lines().size(), sentBefore);
+    QCOMPARE(rig.dialogs.questions().size(), 1);
+    QVERIFY(!rig.dialogs.unexpected());
+}
+
+void tst_asl_window::hugeNameList()
+{
+    // 100,000 lines of long names: each slot shows no more than a name can be, and everything
+    // past the 19th line is the 20th slot's, cut to a name's length too.
+    QByteArray answer;
+    for (int line = 0; line < 100000; ++line)
+        answer += QByteArray::number(line) + "\tSAT" + QByteArray::number(line) + " WITH A LONG NAME\r";
+    answer.chop(1);
+    ScriptedAsl rig;
+    QElapsedTimer timer;
+    timer.start();
+    asl &w = rig.open(answer);
+    w.repaint(); // as the event loop paints it once the handler has returned
+    const qint64 ms = timer.elapsed();
+    QStringList expected;
+    for (int slot = 0; slot < 19; ++slot)
+        expected << QStringLiteral("SAT%1 WITH").arg(slot); // "SAT0 WITH ", trimmed; "SAT10 WITH"
+    expected << QStringLiteral("SAT19 WITH");
+    QCOMPARE(items(w.listastr), expected);
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("the window was held %1 ms").arg(ms)));
+    QVERIFY(rig.link.port_connected);
 }
 
 QTEST_MAIN(tst_asl_window)

@@ -10,32 +10,20 @@
 //
 // Run with "--child-stores FILE RUN" the program is that child.
 
-#include "fixtures/capturing_printer.h"
+#include "db/db_schema.h"
+#include "db/dbengine.h"
 #include "fixtures/db_checks.h"
-#include "fixtures/fake_clock.h"
-#include "fixtures/queued_dialogs.h"
-#include "fixtures/recording_link_view.h"
-#include "fixtures/scripted_port.h"
+#include "fixtures/kill_loop.h"
+#include "fixtures/scripted_rig.h"
 #include "link/formats.h"
-#include "link/modulo1.h"
 #include "plans/program_record.h"
-#include "plans/program_set.h"
-#include "shell/app_context.h"
-#include "shell/db_schema.h"
-#include "shell/dbengine.h"
+#include "plansetup/program_set.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 using namespace zt7;
@@ -47,13 +35,6 @@ const QString nome = QStringLiteral("nome");
 const QString edited = QStringLiteral("CRASH"); // the plan the child edits
 constexpr int programSlots = 4;                 // programs 000 .. 003, program n on oscillator n
 constexpr int stamps = 50;                      // 0 .. 49, the diseqc_cmd2 of each store
-
-void say(const QByteArray &line)
-{
-    std::fputs(line.constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // A store of stamp k for program n: on oscillator n, edited to 9750 + k, the frequency
 // 10750 + k inside its band, and the other stamped fields.
@@ -78,48 +59,38 @@ QList<int> numbersOnFile(Database &db)
     return out;
 }
 
-int childStores(const QString &path, int run)
+// Its arguments: the database file and the number of the run.
+int childStores(const QStringList &arguments)
 {
-    FakeClock clock;
-    ScriptedPort port(clock);
-    RecordingLinkView view;
-    Modulo1 link(port, clock, view); // down: the stores need no instrument
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    AppContext app(link, clock, dialogs, printer);
-    QTemporaryDir home;
-    app.app_path = home.path() + QLatin1Char('/');
-    app.messages.load_messages();
-    std::unique_ptr<Database> db;
+    const QString path = arguments.value(0);
+    const int run = arguments.value(1).toInt();
+    // In Italian, the context's own default; the link down: the stores need no instrument.
+    ScriptedRig rig(4);
     try {
-        db = Database::open(path);
-        app.db = db.get();
-        app.plans.program_table = db->openTable(QStringLiteral("programmi"));
-        app.plans.plan_list = db->openTable(QStringLiteral("gruppo"));
-        app.asl_set = db->openTable(QStringLiteral("asl"));
+        rig.openDatabase(path);
     } catch (const DbError &e) {
         std::fprintf(stderr, "child: %s\n", e.what());
         return 2;
     }
+    Database &db = *rig.db;
+    QueuedDialogs &dialogs = rig.dialogs;
     const auto fault = [&](const char *what) {
         std::fprintf(stderr, "child run %d: %s %s\n", run, what, qPrintable(dialogs.unexpectedText()));
         return 3;
     };
 
-    program_set w(app);
-    w.Form_Load();
-    w.markLoaded();
-    w.Form_Activate();
+    program_set w(rig.app);
+    openLikeTheFrame(w);
     // Opens the edited plan, creating it on the first run.
     dialogs.queueInput(edited);
     w.barracomando->click("new");
     if (w.opened_plan() != edited)
         return fault("the edited plan did not open");
-    say("ready");
+    tellParent("ready");
 
     for (int i = 0;; ++i) {
         const int k = (run * 13 + i) % stamps;
-        const QList<int> numbers = numbersOnFile(*db);
+        const QList<int> numbers = numbersOnFile(db);
         int missing = -1;
         for (int n = 0; n < programSlots && missing < 0; ++n) {
             if (!numbers.contains(n))
@@ -129,19 +100,19 @@ int childStores(const QString &path, int run)
             fillFields(w, missing, k);
             w.prog_num->setText(QString::number(missing));
             w.barracomando->click("store_new");
-            say("added");
+            tellParent("added");
         } else if (i % 7 == 3) {
             dialogs.queueMessage(MsgResult::Ok);
             w.barracomando->click("programma_delete");
-            say("program deleted");
+            tellParent("program deleted");
         } else if (i % 11 == 5) {
             const QString extra = QStringLiteral("X%1_%2").arg(run).arg(i);
             dialogs.queueInput(extra);
             w.barracomando->click("new");
-            say("plan created");
+            tellParent("plan created");
             dialogs.queueMessage(MsgResult::Ok);
             w.barracomando->click("delete");
-            say("plan deleted");
+            tellParent("plan deleted");
             dialogs.queueInput(edited);
             w.barracomando->click("new");
             if (w.opened_plan() != edited)
@@ -158,7 +129,7 @@ int childStores(const QString &path, int run)
             } else {
                 w.barracomando->click("store");
             }
-            say("stored");
+            tellParent("stored");
             w.barracomando->click("next_prog");
             if (w.prog_num->text() == shown)
                 w.crea_records(); // past the last: back to the first
@@ -218,69 +189,39 @@ private slots:
         // Opening the file after a kill says nothing: a warning would be a fault.
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         constexpr int runs = 40;
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QString::fromLatin1(databaseFileName));
-        const QString journal = path + QStringLiteral("-journal");
-
-        const quint32 seed = QRandomGenerator::system()->generate();
-        QRandomGenerator random(seed);
-        qInfo("seed %u", seed);
+        KillLoop loop;
+        QVERIFY2(loop.ready(), qPrintable(loop.error()));
+        const QString path = loop.filePath(QString::fromLatin1(databaseFileName));
 
         int hotJournals = 0;
         int operationsSeen = 0;
         int stampedSeen = 0;
         for (int run = 0; run < runs; ++run) {
             const bool fresh = run % 10 == 0;
-            if (fresh) {
-                QFile::remove(path);
-                QFile::remove(journal);
-            }
-            QProcess child;
-            child.setProgram(QCoreApplication::applicationFilePath());
-            child.setArguments({QStringLiteral("--child-stores"), path, QString::number(run)});
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path()); // a private one, as Qt wants it
-            child.setProcessEnvironment(env);
-            child.start();
-            QVERIFY(child.waitForStarted());
+            if (fresh)
+                removeDatabaseFiles(path);
+            KilledChild child({QStringLiteral("--child-stores"), path, QString::number(run)}, loop);
+            QVERIFY(child.start());
 
             // The moment of the kill is the point of the test, so it is drawn at random: on a
             // fresh file while the child may still be creating the database and the plan,
             // otherwise some time after its window is open, while it stores and deletes.
-            if (!fresh) {
-                QDeadlineTimer ready(30000);
-                while (!child.canReadLine() && !ready.hasExpired() && child.state() == QProcess::Running)
-                    child.waitForReadyRead(int(std::max<qint64>(1, ready.remainingTime())));
-                QVERIFY2(child.readLine() == "ready\n", "the child did not open its window on the plan");
-            }
-            const int windowMs = fresh ? 120 : 60;
-            QDeadlineTimer killAt(int(random.bounded(windowMs)));
-            while (!killAt.hasExpired() && child.state() == QProcess::Running)
-                child.waitForFinished(int(std::max<qint64>(1, killAt.remainingTime())));
-            QCOMPARE(child.state(), QProcess::Running); // it never stops by itself
-            child.kill();
-            QVERIFY(child.waitForFinished(30000));
+            if (!fresh)
+                QVERIFY2(child.readsLine("ready"), "the child did not open its window on the plan");
+            QVERIFY2(child.runsFor(loop.draw(fresh ? 120 : 60)), "the child stopped by itself");
+            QVERIFY(child.kill());
             operationsSeen += int(child.readAll().count('\n'));
-            if (QFileInfo(journal).size() > 0)
+            if (hotJournal(path))
                 ++hotJournals;
             if (!QFileInfo::exists(path))
                 continue; // killed before the file was made
 
-            std::unique_ptr<Database> db;
-            try {
-                db = Database::open(path);
-            } catch (const DbError &e) {
-                QFAIL(qPrintable(QStringLiteral("run %1: %2").arg(run).arg(e.message())));
-            }
             int stamped = 0;
-            const QStringList faults = faultsOnFile(*db, stamped);
+            const QStringList faults =
+                faultsAfterKill(path, [&stamped](Database &db) { return faultsOnFile(db, stamped); });
             QVERIFY2(faults.isEmpty(),
                      qPrintable(QStringLiteral("run %1: %2").arg(run).arg(faults.join("; "))));
             stampedSeen += stamped;
-            db.reset();
-            QCOMPARE(integrityCheck(path), QStringLiteral("ok"));
         }
         qInfo("kill9_runs=%d hot_journals=%d operations_done=%d stamped_programs_checked=%d", runs,
               hotJournals, operationsSeen, stampedSeen);
@@ -293,14 +234,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--child-stores") == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        return childStores(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
-    }
-    QCoreApplication app(argc, argv);
-    tst_crash_program_set test;
-    return QTest::qExec(&test, argc, argv);
+    return killLoopMain<tst_crash_program_set>(argc, argv, "--child-stores", ChildApp::Widgets, childStores);
 }
 
 #include "tst_crash_program_set.moc"

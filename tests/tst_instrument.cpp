@@ -1,10 +1,12 @@
-// The instrument layer: the text of every command form, the tuning ranges the tuning panel and
-// the plan's programs share, the DiSEqC list, the firmware level, and the readers of the logger
-// table, the satellite names, the satellite blocks and the clock answers, each read from
-// written-out answers and from the simulated instrument's own answers over a real line.
+// The instrument layer: the text of every command form and what each needs of the transport, the
+// tuning ranges the tuning panel and the plan's programs share, the DiSEqC list, the firmware
+// level, and the readers of the logger table, the satellite names, the satellite blocks and the
+// clock answers, each read from written-out answers and from the simulated instrument's own
+// answers over a real line.
 
 #include "fixtures/recording_link_view.h"
 #include "fixtures/sim_fixture.h"
+#include "instrument/command_rules.h"
 #include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
 #include "instrument/firmware_rules.h"
@@ -13,7 +15,7 @@
 #include "instrument/tuning_rules.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "link/qt_serial_port_service.h"
+#include "link/tty_line_service.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -64,9 +66,9 @@ struct Line
     SimFixture sim;
     bool started = false;
     SteadyClock clock;
-    QtSerialPortService port;
+    TtyLineService port;
     RecordingLinkView view;
-    Modulo1 link{port, clock, view};
+    Modulo1 link{port, clock, view, command_needs};
 };
 
 } // namespace
@@ -92,6 +94,8 @@ private slots:
     void diseqcIndexes();
     void firmwareLevel_data();
     void firmwareLevel();
+    void commandNeeds_data();
+    void commandNeeds();
 
     void commandTexts_data();
     void commandTexts();
@@ -111,6 +115,12 @@ private slots:
     void delete_cr_missing_key();
     void delete_segno_data();
     void delete_segno();
+    void level_readings_data();
+    void level_readings();
+    void attenuator_for_level_data();
+    void attenuator_for_level();
+    void cn_readings_data();
+    void cn_readings();
     void readersOnTheSimulatorsAnswers();
 };
 
@@ -187,9 +197,13 @@ void tst_instrument::oscillator_data()
                          << "03070";
     QTest::newRow("3070 kept as typed") << "3070"
                                         << "3070";
+    QTest::newRow("9750 kept") << "9750"
+                               << "9750";
     QTest::newRow("10600 kept") << "10600"
                                 << "10600";
     QTest::newRow("12001") << "12001"
+                           << "12000";
+    QTest::newRow("13000") << "13000"
                            << "12000";
     QTest::newRow("99999") << "99999"
                            << "12000";
@@ -249,6 +263,12 @@ void tst_instrument::entryClamps_data()
     QTest::newRow("program rate abc") << "program rate"
                                       << "abc"
                                       << "1500";
+    QTest::newRow("program rate empty") << "program rate"
+                                        << ""
+                                        << "1500";
+    QTest::newRow("program rate 27500 kept") << "program rate"
+                                             << "27500"
+                                             << "27500";
     QTest::newRow("program rate kept as typed") << "program rate"
                                                 << "2000.4"
                                                 << "2000.4";
@@ -273,6 +293,18 @@ void tst_instrument::entryClamps_data()
     QTest::newRow("program bandwidth 40 on leaving") << "program bandwidth leave"
                                                      << "40"
                                                      << "40";
+    QTest::newRow("program bandwidth empty on Enter") << "program bandwidth enter"
+                                                      << ""
+                                                      << "01";
+    QTest::newRow("program bandwidth empty on leaving") << "program bandwidth leave"
+                                                        << ""
+                                                        << "36";
+    QTest::newRow("program bandwidth 7.6 on Enter") << "program bandwidth enter"
+                                                    << "7.6"
+                                                    << "08";
+    QTest::newRow("program bandwidth 7.6 on leaving") << "program bandwidth leave"
+                                                      << "7.6"
+                                                      << "08";
     QTest::newRow("program bandwidth 12.6 rounded") << "program bandwidth enter"
                                                     << "12.6"
                                                     << "13";
@@ -311,12 +343,19 @@ void tst_instrument::programFrequency_data()
     QTest::addColumn<QString>("field");
     QTest::newRow("1IF 3000") << "3000" << true << 0.0 << "2150";
     QTest::newRow("1IF 500") << "500" << true << 0.0 << "920";
+    // An empty box reads 0, which lies below the band: the low bound, not the high one.
     QTest::newRow("1IF empty") << "" << true << 0.0 << "920";
+    QTest::newRow("1IF letters") << "abc" << true << 0.0 << "920";
     QTest::newRow("1IF inside, as typed") << "1450.06" << true << 0.0 << "1450.06";
+    QTest::newRow("1IF inside, trailing zero kept") << "1450.50" << true << 0.0 << "1450.50";
     QTest::newRow("LO 10600, 11000") << "11000" << false << 10600.0 << "11520";
+    QTest::newRow("LO 10600, 13000") << "13000" << false << 10600.0 << "12750";
     QTest::newRow("LO 9750, 12000") << "12000" << false << 9750.0 << "11900";
     QTest::newRow("LO 5150, 3500 stays") << "3500" << false << 5150.0 << "3500";
+    QTest::newRow("LO 5150, 2000") << "2000" << false << 5150.0 << "3000";
+    // A mirrored band whose low bound is not above 0: an empty box ends on the high bound.
     QTest::newRow("low bound 0: empty takes the high one") << "" << false << 2150.0 << "1230";
+    QTest::newRow("LO 2000, empty takes the high one") << "" << false << 2000.0 << "1080";
     QTest::newRow("bound with decimals") << "500" << false << 9750.45 << "10670.45";
 }
 
@@ -396,6 +435,52 @@ void tst_instrument::firmwareLevel()
     QFETCH(QString, answer);
     QFETCH(double, level);
     QCOMPARE(firmware_level(answer), level);
+}
+
+void tst_instrument::commandNeeds_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("outlasts"); // may run past its time-out while it flows
+    QTest::addColumn<bool>("okAlone");  // the answer closes with "OK" right after its last CR
+    QTest::newRow("plain command") << "FREQ 11778" << 15 << false << false;
+    QTest::newRow("query") << "ATTEN?" << 15 << false << false;
+    QTest::newRow("empty") << "" << 15 << false << false;
+    QTest::newRow("DELETE") << "DELETE 00 99" << 240 << true << false;
+    QTest::newRow("DATA") << "DATAOUT" << 240 << true << false;
+    QTest::newRow("DATA, DEL is not DELETE") << "DATADELALL" << 240 << true << false;
+    QTest::newRow("the logger table") << "DATAPROGRAM?" << 240 << true << false;
+    QTest::newRow("DATA anywhere: a logo") << "LOGO MY DATA" << 240 << true << false;
+    QTest::newRow("DELETE then DATA") << "DELETEDATA" << 240 << true << false;
+    QTest::newRow("ASL") << "ASLNAME?" << 60 << false << false;
+    QTest::newRow("ASL, DEL is not DELETE") << "ASLDEL 3" << 60 << false << false;
+    QTest::newRow("DATA and ASL") << "DATAASL" << 60 << false << false;
+    QTest::newRow("ASL before DATA in the text") << "ASLDATA" << 60 << false << false;
+    QTest::newRow("ASL replaces DELETE") << "ASLNAME 03 DELETE" << 60 << false << false;
+    QTest::newRow("MASTER") << "MASTERCOPY 6?" << 120 << true << false;
+    QTest::newRow("MASTER replaces DELETE") << "MASTERDELETE" << 120 << true << false;
+    QTest::newRow("MASTER replaces ASL") << "ASLMASTER" << 120 << true << false;
+    QTest::newRow("MASTER replaces DATA and ASL") << "DATA ASL MASTER" << 120 << true << false;
+    QTest::newRow("lower case: data") << "data" << 15 << false << false;
+    QTest::newRow("lower case: delete, asl, master") << "delete asl master" << 15 << false << false;
+    QTest::newRow("mixed case: Data") << "Data" << 15 << false << false;
+    QTest::newRow("BER answer") << "BERQPSK?" << 15 << false << true;
+    QTest::newRow("BER start") << "BERQPSK" << 15 << false << false;
+    QTest::newRow("BER answer: only the exact text") << "BERQPSK? " << 15 << false << false;
+    QTest::newRow("BER answer: not inside another text") << "LOGO BERQPSK?" << 15 << false << false;
+    QTest::newRow("BER answer: lower case") << "berqpsk?" << 15 << false << false;
+}
+
+void tst_instrument::commandNeeds()
+{
+    QFETCH(QString, command);
+    QFETCH(int, seconds);
+    QFETCH(bool, outlasts);
+    QFETCH(bool, okAlone);
+    const CommandNeeds needs = command_needs(command);
+    QCOMPARE(needs.replyTimeoutS, seconds);
+    QCOMPARE(needs.mayOutlastWhileFlowing, outlasts);
+    QCOMPARE(needs.answerClose, okAlone ? CommandNeeds::AnswerClose::Ok : CommandNeeds::AnswerClose::CrOk);
 }
 
 // ---- command texts
@@ -609,23 +694,41 @@ void tst_instrument::loggerTable_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("active");
-    QTest::newRow("one active, one not") << "03 12 01\r04 15 00" << QStringList{"03/12"};
-    QTest::newRow("CR LF line ends") << "03 12 01\r\n05 20 01\r\n" << QStringList{"03/12", "05/20"};
-    QTest::newRow("LF alone joins the lines") << "03 12 00\n05 20 01" << QStringList{};
-    QTest::newRow("empty") << "" << QStringList{};
-    QTest::newRow("short line") << "03 12" << QStringList{};
-    QTest::newRow("state of one character") << "07 08 1" << QStringList{"07/08"};
-    QTest::newRow("state not a number") << "07 08 xx" << QStringList{};
-    QTest::newRow("fields as they stand") << "7  8  01" << QStringList{"7 /8 "};
-    QTest::newRow("empty lines between") << "\r\r01 02 01\r" << QStringList{"01/02"};
-    QTest::newRow("refused query") << "0" << QStringList{};
+    QTest::addColumn<bool>("restIgnored");
+    QTest::newRow("one active, one not") << "03 12 01\r04 15 00" << QStringList{"03/12"} << false;
+    QTest::newRow("CR LF line ends") << "03 12 01\r\n05 20 01\r\n" << QStringList{"03/12", "05/20"} << false;
+    QTest::newRow("LF alone joins the lines") << "03 12 00\n05 20 01" << QStringList{} << false;
+    QTest::newRow("empty") << "" << QStringList{} << false;
+    QTest::newRow("short line") << "03 12" << QStringList{} << false;
+    QTest::newRow("state of one character") << "07 08 1" << QStringList{"07/08"} << false;
+    QTest::newRow("state not a number") << "07 08 xx" << QStringList{} << false;
+    QTest::newRow("fields as they stand") << "7  8  01" << QStringList{"7 /8 "} << false;
+    QTest::newRow("empty lines between") << "\r\r01 02 01\r" << QStringList{"01/02"} << false;
+    QTest::newRow("refused query") << "0" << QStringList{} << false;
+
+    // The table has 42 positions: entries past the 42nd are not read. Empty lines are no entries.
+    QString full;
+    QStringList all;
+    for (int i = 0; i < 42; ++i) {
+        const QString position = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        full += position + QStringLiteral(" 10 01\r\r");
+        all << position + QStringLiteral("/10");
+    }
+    QTest::newRow("42 entries, empty lines among them") << full + "\r\r" << all << false;
+    QTest::newRow("a 43rd entry, inactive") << full + "42 11 00" << all << true;
+    QTest::newRow("a 43rd entry, active") << full + "42 11 01\r" << all << true;
+    QTest::newRow("inactive entries count")
+        << QString("00 10 00\r").repeated(41) + "41 10 01\r42 10 01" << QStringList{"41/10"} << true;
 }
 
 void tst_instrument::loggerTable()
 {
     QFETCH(QString, answer);
     QFETCH(QStringList, active);
-    QCOMPARE(entryTexts(active_logger_entries(answer)), active);
+    QFETCH(bool, restIgnored);
+    const LoggerTable table = read_logger_table(answer);
+    QCOMPARE(entryTexts(table.active), active);
+    QCOMPARE(table.rest_ignored, restIgnored);
 }
 
 void tst_instrument::satelliteNames_data()
@@ -662,6 +765,12 @@ void tst_instrument::satelliteNames_data()
         longerNames << QStringLiteral("S%1").arg(slot);
     longerNames << QStringLiteral("LAST\rEXTRA");
     QTest::newRow("the 20th runs to the end") << longer << longerNames;
+    // No slot's name is longer than the instrument keeps, however long the line or the answer.
+    QTest::newRow("names cut to ten, then trimmed")
+        << "00\t  HOTBIRD13EAST\r01\tASTRA 19E EAST\r02\t" + QString(100000, u'X')
+        << QStringList{"HOTBIRD13E", "ASTRA 19E", "XXXXXXXXXX"};
+    QTest::newRow("the 20th of a 100,000-line answer")
+        << longer.repeated(5000) << longerNames.mid(0, 19) + QStringList{"LAST\rEXTRA"};
 }
 
 void tst_instrument::satelliteNames()
@@ -804,6 +913,134 @@ void tst_instrument::delete_segno()
     QCOMPARE(zt7::delete_segno(text), expected);
 }
 
+void tst_instrument::level_readings_data()
+{
+    QTest::addColumn<QString>("reply");     // the answer to "LEVANL?" or "LEVDCP?"
+    QTest::addColumn<QString>("shown");     // level_reading
+    QTest::addColumn<bool>("inRange");      // level_in_range
+    QTest::addColumn<QString>("noise");     // analog_noise_reading
+    QTest::addColumn<double>("alarmValue"); // what the level alarm reads of the shown text
+
+    QTest::newRow("plain level") << "  62.0"
+                                 << "62.0" << true << "62.0" << 62.0;
+    QTest::newRow("negative dBm") << "  -45.5"
+                                  << "-45.5" << true << "-45.5" << -45.5;
+    QTest::newRow("above the range") << " >130.0"
+                                     << ">130.0" << false << ">130.0" << 130.0;
+    QTest::newRow("below the range, dBm") << " <-89.0"
+                                          << "<-89.0" << false << "<-89.0" << -89.0;
+    // The first character is the instrument's, whatever it holds: the label never shows it,
+    // while the noise label shows the whole answer.
+    QTest::newRow("odd leading character") << "X 52.3"
+                                           << "52.3" << true << "X 52.3" << 52.3;
+    QTest::newRow("trailing blanks") << "  52.3  "
+                                     << "52.3" << true << "52.3" << 52.3;
+    QTest::newRow("mark without leading blank") << ">130.0"
+                                                << "130.0" << false << ">130.0" << 130.0;
+    QTest::newRow("leading blank only") << " "
+                                        << "" << false << "" << 0.0;
+    QTest::newRow("empty (no answer)") << ""
+                                       << "" << false << "" << 0.0;
+}
+
+void tst_instrument::level_readings()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, shown);
+    QFETCH(bool, inRange);
+    QFETCH(QString, noise);
+    QFETCH(double, alarmValue);
+    QCOMPARE(level_reading(reply), shown);
+    QCOMPARE(level_in_range(reply), inRange);
+    QCOMPARE(analog_noise_reading(reply), noise);
+    QCOMPARE(zt7::delete_segno(level_reading(reply)), alarmValue);
+}
+
+void tst_instrument::attenuator_for_level_data()
+{
+    QTest::addColumn<QString>("atten"); // the answer to "ATTEN?"
+    QTest::addColumn<QString>("reply"); // the answer to "LEVANL?", in dBuV
+    QTest::addColumn<double>("step");   // -1: none, the attenuator stays
+
+    QTest::newRow("level below the step's top") << "3"
+                                                << "  62.0" << 3.0;
+    QTest::newRow("level at the step's top: no change") << "3"
+                                                        << "  90.0" << 3.0;
+    QTest::newRow("level past the step's top: one more") << "3"
+                                                         << "  90.1" << 4.0;
+    QTest::newRow("step 0, level past 60") << "0"
+                                           << "  60.5" << 1.0;
+    QTest::newRow("no step read counts as 0") << ""
+                                              << "  70.0" << 1.0;
+    QTest::newRow("step with blanks") << " 6 "
+                                      << "  100.0" << 6.0;
+    QTest::newRow("above the range: stays") << "6"
+                                            << " >130.0" << -1.0;
+    QTest::newRow("below the range: stays") << "0"
+                                            << " <20.0" << -1.0;
+    QTest::newRow("no answer: stays") << "3"
+                                      << "" << -1.0;
+}
+
+void tst_instrument::attenuator_for_level()
+{
+    QFETCH(QString, atten);
+    QFETCH(QString, reply);
+    QFETCH(double, step);
+    const std::optional<double> got = zt7::attenuator_for_level(atten, reply);
+    QCOMPARE(got.has_value(), step >= 0);
+    if (got)
+        QCOMPARE(*got, step);
+}
+
+void tst_instrument::cn_readings_data()
+{
+    QTest::addColumn<QString>("command"); // "LEVCNA?" or "LEVCND?"
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("analog C/N") << "LEVCNA?"
+                                << "   11.5"
+                                << "11.5" << 11.5;
+    QTest::newRow("analog C/N keeps its blanks") << "LEVCNA?"
+                                                 << "    9.0 "
+                                                 << " 9.0 " << 9.0;
+    QTest::newRow("analog C/N: three characters dropped") << "LEVCNA?"
+                                                          << "12345.6"
+                                                          << "45.6" << 45.6;
+    QTest::newRow("analog C/N: no answer") << "LEVCNA?"
+                                           << ""
+                                           << "" << 0.0;
+    QTest::newRow("digital C/N") << "LEVCND?"
+                                 << " 11.5"
+                                 << "11.5" << 11.5;
+    QTest::newRow("digital C/N trimmed") << "LEVCND?"
+                                         << "  9.0  "
+                                         << "9.0" << 9.0;
+    QTest::newRow("digital C/N: leading character not read") << "LEVCND?"
+                                                             << "7 9.0"
+                                                             << "7 9.0" << 9.0;
+    QTest::newRow("digital C/N: no answer") << "LEVCND?"
+                                            << ""
+                                            << "" << 0.0;
+}
+
+void tst_instrument::cn_readings()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, reply);
+    QFETCH(QString, shown);
+    QFETCH(double, value);
+    if (command == QLatin1String("LEVCNA?")) {
+        QCOMPARE(analog_cn_reading(reply), shown);
+        QCOMPARE(analog_cn_value(reply), value);
+    } else {
+        QCOMPARE(digital_cn_reading(reply), shown);
+        QCOMPARE(digital_cn_value(reply), value);
+    }
+}
+
 void tst_instrument::readersOnTheSimulatorsAnswers()
 {
     Line line;
@@ -814,8 +1051,17 @@ void tst_instrument::readersOnTheSimulatorsAnswers()
     line.ask(cmd::dataprogram(3, 12, 1));
     line.ask(cmd::dataprogram(4, 15, 0));
     line.ask(cmd::dataprogram(1, 1, 1));
-    QCOMPARE(entryTexts(active_logger_entries(line.ask(cmd::dataprogram_query()))),
+    QCOMPARE(entryTexts(read_logger_table(line.ask(cmd::dataprogram_query())).active),
              (QStringList{"01/01", "03/12"}));
+    // Every one of the instrument's positions in use: all of them are read.
+    QStringList all;
+    for (int position = 0; position < logger_table_positions; ++position) {
+        line.ask(cmd::dataprogram(position, 50 + position, 1));
+        all << QStringLiteral("%1/%2").arg(position, 2, 10, QLatin1Char('0')).arg(50 + position);
+    }
+    const LoggerTable full = read_logger_table(line.ask(cmd::dataprogram_query()));
+    QCOMPARE(entryTexts(full.active), all);
+    QVERIFY(!full.rest_ignored);
 
     // The satellite names: the preloaded satellites, empty slots, and the last two named.
     QStringList names = {"ASTRA 19E",  "HOTBIRD13E", "ASTRA 28E", "EUTELSAT5W",
@@ -841,6 +1087,23 @@ void tst_instrument::readersOnTheSimulatorsAnswers()
     QCOMPARE(satellite_names(line.ask(cmd::aslname_query())).value(1), QStringLiteral("**********"));
     QCOMPARE(satellite_block(line.ask(cmd::mastercopy_query()), kHeader1),
              std::optional<QString>(kEmptyBlock));
+
+    // A level, the C/N answers and the attenuator they decide, as the simulator answers them on
+    // a carrier of the first IF with the LNB supplied.
+    line.ask(cmd::lnvolt(13));
+    line.ask(cmd::lnb(true));
+    line.ask(cmd::freq_text(QStringLiteral("1450.0")));
+    const QString level = line.ask(cmd::levanl_query());
+    QVERIFY2(level_in_range(level), qPrintable(level));
+    QVERIFY(zt7::delete_segno(level_reading(level)) > 20);
+    QVERIFY(zt7::attenuator_for_level(line.ask(cmd::atten_query()), level).has_value());
+    QVERIFY(analog_cn_value(line.ask(cmd::levcna_query())) > 0);
+    QVERIFY(digital_cn_value(line.ask(cmd::levcnd_query())) > 0);
+    line.ask(cmd::freq_text(QStringLiteral("1950.0"))); // overloaded input: out of range
+    const QString overload = line.ask(cmd::levanl_query());
+    QVERIFY2(!level_in_range(overload), qPrintable(overload));
+    QVERIFY(level_reading(overload).startsWith(QLatin1Char('>')));
+    QVERIFY(!zt7::attenuator_for_level(QStringLiteral("6"), overload));
 
     // The clock: the separators become blanks.
     const QRegularExpression clock(QStringLiteral("^\\d\\d \\d\\d \\d\\d$"));

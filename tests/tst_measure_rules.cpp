@@ -1,8 +1,9 @@
 // The rules of a measurement pass and of the measurement page: alarm boundaries, the level-limit
 // clamp, the limit key filter, log lines both ways, and the page model's row counting.
 
-#include "realtime/measure_rules.h"
-#include "realtime/measurement_page.h"
+#include "engine/measure_rules.h"
+#include "engine/measurement_page.h"
+#include "engine/page_snapshot.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -32,6 +33,8 @@ private slots:
     void page_counts_rows_as_the_grid();
     void page_cap_and_bulk_load();
     void page_keeps_the_model_contract();
+    void page_keeps_the_alarms_each_row_was_judged_by();
+    void snapshot_is_a_copy_of_the_stored_rows();
 };
 
 void tst_measure_rules::alarm_boundaries_data()
@@ -331,6 +334,66 @@ void tst_measure_rules::page_keeps_the_model_contract()
     QCOMPARE(page.text(3, 0), QStringLiteral("c"));
     page.clear();
     QCOMPARE(page.rowCount(), 1);
+}
+
+void tst_measure_rules::page_keeps_the_alarms_each_row_was_judged_by()
+{
+    AlarmSet mer;
+    mer[size_t(index_of(Quantity::Mer))] = {true, QStringLiteral("3"), QStringLiteral("40")};
+    AlarmSet tighter = mer;
+    tighter[size_t(index_of(Quantity::Mer))].min = QStringLiteral("8");
+
+    MeasurementPage page;
+    QVERIFY(page.appendRow(QStringList(11), 0, &mer));
+    QVERIFY(page.appendRow(QStringList(11), 0, &mer));
+    QVERIFY(page.appendRow(QStringList(11), 0, &tighter));
+    QVERIFY(page.appendRow(QStringList(11), 0)); // stored without alarms known
+    QVERIFY(page.judgedBy(1) && *page.judgedBy(1) == mer);
+    QCOMPARE(page.judgedBy(2), page.judgedBy(1)); // one set for a run of equal alarms
+    QVERIFY(page.judgedBy(3) && *page.judgedBy(3) == tighter);
+    QVERIFY(!page.judgedBy(4));
+    QVERIFY(!page.judgedBy(0)); // the title row
+    QVERIFY(!page.judgedBy(5)); // the empty last row
+    // Each row keeps what it was judged by, whatever is set later.
+    mer[size_t(index_of(Quantity::Mer))].max = QStringLiteral("99");
+    QCOMPARE(page.judgedBy(1)->at(size_t(index_of(Quantity::Mer))).max, QStringLiteral("40"));
+
+    // A log read in says nothing of its alarms; a cleared page forgets them.
+    page.loadRows({QStringList{"a"}});
+    QVERIFY(!page.judgedBy(1));
+    QVERIFY(page.appendRow(QStringList(11), 0, &tighter));
+    QVERIFY(page.judgedBy(2));
+    page.clear();
+    QVERIFY(page.appendRow(QStringList(11)));
+    QVERIFY(!page.judgedBy(1));
+}
+
+void tst_measure_rules::snapshot_is_a_copy_of_the_stored_rows()
+{
+    AlarmSet dcp;
+    dcp[size_t(index_of(Quantity::ChannelPower))] = {true, QStringLiteral("20"), QStringLiteral("130")};
+    MeasurementPage page;
+    page.setTitles(page_titles());
+    QCOMPARE(snapshot_of(page).rows.size(), 0); // the empty last row is no stored row
+    QVERIFY(page.appendRow({"01/02/24", "10:11:12", "1450.0"}, 2, &dcp));
+    QVERIFY(page.appendRow({"01/02/24", "10:11:13", "1460.0"}));
+
+    const PageSnapshot snapshot = snapshot_of(page);
+    QCOMPARE(snapshot.titles, page_titles());
+    QCOMPARE(snapshot.rows.size(), 2);
+    QCOMPARE(snapshot.rows[1].at(2), QStringLiteral("1460.0"));
+    QCOMPARE(snapshot.rows[1].size(), 11);
+    QCOMPARE(snapshot.level_units, (QVector<int>{2, -1}));
+    QCOMPARE(snapshot.judged_by.size(), 2);
+    QVERIFY(snapshot.judged_by[0] && *snapshot.judged_by[0] == dcp);
+    QVERIFY(!snapshot.judged_by[1]);
+    QVERIFY(snapshot.plan.isEmpty());
+
+    // What is stored or cleared after it leaves the snapshot as it was.
+    QVERIFY(page.appendRow({"01/02/24", "10:11:14", "1470.0"}));
+    page.clear();
+    QCOMPARE(snapshot.rows.size(), 2);
+    QCOMPARE(snapshot.rows[0].at(2), QStringLiteral("1450.0"));
 }
 
 QTEST_GUILESS_MAIN(tst_measure_rules)

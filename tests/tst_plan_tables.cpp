@@ -1,17 +1,21 @@
-// The plan tables over a real database file: creating and deleting whole plans, the finds the
-// plan editor relies on, the oscillators of a plan, and the plan sets shared by the two windows.
+// The plan tables on both engines from one table of cases (the database file, and a database on
+// a PostgreSQL server of the test's own): creating and deleting whole plans, the finds the plan
+// editor relies on, the oscillators of a plan, the plan sets shared by the two windows, and a
+// plan read whole in one moment.
 
+#include "db/db_schema.h"
+#include "db/dbengine.h"
+#include "db/plan_sets.h"
 #include "fixtures/db_checks.h"
+#include "fixtures/db_engines.h"
 #include "plans/plan_tables.h"
 #include "plans/program_record.h"
-#include "shell/db_schema.h"
-#include "shell/dbengine.h"
-#include "shell/plan_sets.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 using namespace zt7;
 using namespace zt7::test;
@@ -52,7 +56,7 @@ class tst_plan_tables : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    DbPlace place_;
     std::unique_ptr<Database> db_;
     PlanSets sets_;
     std::unique_ptr<PlanTables> plans_;
@@ -69,11 +73,15 @@ class tst_plan_tables : public QObject
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        db_ = Database::open(dir_->filePath(QString::fromLatin1(databaseFileName)));
+        QVERIFY2(place_.prepare(currentEngine()), qPrintable(place_.error()));
+        try {
+            db_ = place_.open();
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
         sets_ = PlanSets{};
         plans_ = std::make_unique<PlanTables>(*db_, sets_);
         plans_->reopen_lists();
@@ -84,7 +92,6 @@ private slots:
         plans_.reset();
         sets_ = PlanSets{};
         db_.reset();
-        dir_.reset();
     }
 
     void createdPlanHasOneProgramAndConfigurationAtDefaults()
@@ -329,7 +336,7 @@ private slots:
         const QStringList before{"DEFAULT: 1/1", "SAT1: 2/1"};
         QCOMPARE(wholeness(*db_), before);
 
-        failWrites(db_->filePath(), failing, QStringLiteral("disk I/O error"));
+        place_.failWrites(failing, QStringLiteral("disk I/O error"));
         if (create)
             QVERIFY_THROWS_EXCEPTION(DbError, plans_->create_plan(QStringLiteral("SAT2")));
         else
@@ -343,6 +350,143 @@ private slots:
         QCOMPARE(column(sets_.program_table, nome), (QStringList{"DEFAULT", "SAT1", "SAT1"}));
         QCOMPARE(column(sets_.plan_programs, QStringLiteral("pg_num")), (QStringList{"000", "001"}));
         QCOMPARE(column(sets_.plan_config, nome), QStringList{"SAT1"});
+    }
+
+    // A plan read whole for a transfer: the plan as it is on file at that moment, also when
+    // another station added or deleted programs since this one opened it.
+    void planReadWholeInOneMoment()
+    {
+        plans_->create_plan(QStringLiteral("SAT1"));
+        addProgram(QStringLiteral("SAT1"), QStringLiteral("001"), QStringLiteral("5"));
+        addProgram(QStringLiteral("SAT1"), QStringLiteral("002"), QStringLiteral("6"));
+        plans_->store_oscillator(1, 10600);
+        plans_->open_plan(QStringLiteral("SAT1"));
+
+        std::unique_ptr<Database> other = place_.open();
+        RecordSet elsewhere = other->openFiltered(QStringLiteral("programmi"), nome, QStringLiteral("SAT1"));
+        elsewhere.moveNext();
+        elsewhere.deleteCurrent(); // 001
+        elsewhere.addNew();
+        elsewhere.setField(nome, QStringLiteral("sat1"));
+        elsewhere.setField(QStringLiteral("pg_num"), QStringLiteral("003"));
+        elsewhere.setField(QStringLiteral("frequenza"), QStringLiteral("1450"));
+        elsewhere.update();
+
+        const PlanTables::Picture picture = plans_->read_plan(QStringLiteral("Sat1"));
+        QVERIFY(picture.listed);
+        QStringList numbers;
+        for (const ProgramRecord &p : picture.programs)
+            numbers << p.pg_num;
+        QCOMPARE(numbers, (QStringList{"000", "002", "003"}));
+        QCOMPARE(picture.programs.back().frequenza, QStringLiteral("1450"));
+        QCOMPARE(picture.programs.back().diseqc_cmd, 73);
+        QCOMPARE(picture.keys.size(), picture.programs.size());
+        QVERIFY(picture.config);
+        QCOMPARE(picture.config->loc_osc[1], 10600.0);
+        // The keys are the records' own: a bookmark on the first finds it in the shared set.
+        sets_.plan_programs.setBookmark(Bookmark{picture.keys.front()});
+        QCOMPARE(sets_.plan_programs.field(QStringLiteral("pg_num")).toString(), QStringLiteral("000"));
+
+        const PlanTables::Picture none = plans_->read_plan(QStringLiteral("NO PLAN"));
+        QVERIFY(!none.listed);
+        QVERIFY(none.programs.empty());
+        QVERIFY(!none.config);
+    }
+
+    // Another station deletes the plan this one shows: a store of a program of it is refused,
+    // and no program of no plan is left.
+    void deletedPlanTakesNoNewProgram()
+    {
+        plans_->create_plan(QStringLiteral("SAT1"));
+        const qint64 seen = sets_.plan_config.version();
+        {
+            std::unique_ptr<Database> other = place_.open();
+            PlanSets otherSets;
+            PlanTables otherPlans(*other, otherSets);
+            otherPlans.reopen_lists();
+            otherPlans.delete_plan(QStringLiteral("SAT1"));
+        }
+        try {
+            Transaction scope(*db_);
+            plans_->store_oscillator(0, 9750, seen);
+            addProgram(QStringLiteral("SAT1"), QStringLiteral("001"));
+            scope.commit();
+            QFAIL("a program was stored into a deleted plan");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::Gone);
+        }
+        QCOMPARE(plansNotWhole(*db_), QStringList());
+        QCOMPARE(countOf(*db_, QStringLiteral("programmi"), QStringLiteral("SAT1")), 0);
+    }
+
+    // Another station deletes the plan while a store of this one is under way: its deletion
+    // waits for the store, and then takes the program stored with the rest of the plan.
+    void deletionRacingAStoreLeavesNoProgramBehind()
+    {
+        plans_->create_plan(QStringLiteral("SAT1"));
+        QString failure;
+        std::unique_ptr<std::thread> deleter;
+        {
+            Transaction scope(*db_);
+            plans_->store_oscillator(0, 9750, sets_.plan_config.version());
+            addProgram(QStringLiteral("SAT1"), QStringLiteral("001"), QStringLiteral(""));
+            deleter = std::make_unique<std::thread>([&, target = place_.target()] {
+                try {
+                    std::unique_ptr<Database> other = Database::open(target);
+                    PlanSets otherSets;
+                    PlanTables otherPlans(*other, otherSets);
+                    otherPlans.reopen_lists();
+                    otherPlans.delete_plan(QStringLiteral("SAT1"));
+                } catch (const DbError &e) {
+                    failure = e.message();
+                }
+            });
+            // The deletion is under way and waits for this store.
+            if (place_.engine() == DbEngine::Server) {
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    place_
+                        .sql({QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                             "wait_event_type = 'Lock'")})
+                        .toInt(),
+                    1, 5000);
+            } else {
+                QTest::qWait(300);
+            }
+            scope.commit();
+        }
+        deleter->join();
+        QCOMPARE(failure, QString());
+        QCOMPARE(plansNotWhole(*db_), QStringList());
+        QCOMPARE(db_->openTable(QStringLiteral("programmi")).recordCount(), 1); // DEFAULT's
+    }
+
+    // While a store of this station holds the plan's configuration, another station cannot
+    // delete the plan (it gives up at its time-out, all of its deletion undone); afterwards it can,
+    // and the program stored meanwhile goes with the plan.
+    void storeHoldsThePlanAgainstDeletion()
+    {
+        plans_->create_plan(QStringLiteral("SAT1"));
+        OpenOptions quick;
+        quick.busyTimeoutMs = 200;
+        quick.statementTimeoutMs = 400;
+        std::unique_ptr<Database> other = place_.open(quick);
+        PlanSets otherSets;
+        PlanTables otherPlans(*other, otherSets);
+        otherPlans.reopen_lists();
+        {
+            Transaction scope(*db_);
+            plans_->hold_configuration(sets_.plan_config.version());
+            addProgram(QStringLiteral("SAT1"), QStringLiteral("001"));
+            QVERIFY_THROWS_EXCEPTION(DbError, otherPlans.delete_plan(QStringLiteral("SAT1")));
+            scope.commit();
+        }
+        QCOMPARE(plansNotWhole(*db_), QStringList());
+        QCOMPARE(countOf(*db_, QStringLiteral("programmi"), QStringLiteral("SAT1")), 2);
+        otherPlans.reopen_lists();
+        otherPlans.delete_plan(QStringLiteral("SAT1"));
+        QCOMPARE(plansNotWhole(*db_), QStringList());
+        QCOMPARE(countOf(*db_, QStringLiteral("programmi"), QStringLiteral("SAT1")), 0);
+        QCOMPARE(countOf(*db_, QStringLiteral("gruppo"), QStringLiteral("SAT1")), 0);
     }
 
     // The Plan Setup list is "OFF", "ON", the Real Time list "ON", "OFF"; both LNB lists are

@@ -3,18 +3,15 @@
 // locale, the oscillator forms, nothing after "STORE" when supply and tone are off, the second
 // DiSEqC field never sent), and a link that is down or lost half way.
 
-#include "fixtures/capturing_printer.h"
-#include "fixtures/fake_clock.h"
+#include "core/own_messages.h"
 #include "fixtures/plan_setup_rig.h"
-#include "fixtures/queued_dialogs.h"
 #include "fixtures/realtime_fixture.h"
-#include "fixtures/scripted_port.h"
+#include "fixtures/scripted_rig.h"
 #include "link/link_view.h"
 #include "link/modulo1.h"
-#include "shell/own_messages.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zt7;
@@ -93,30 +90,14 @@ private:
 };
 
 // The Plan Setup window on a scripted instrument, with the link up.
-struct ScriptedSetup
+struct ScriptedSetup : ScriptedRigWith<RequestMutedView>
 {
     ScriptedSetup()
     {
         view.link = &link;
         link.port_connected = true;
-        app.language = 0;
-        app.app_path = dir.path() + QLatin1Char('/');
-        app.messages.load_messages();
-        db = Database::open(dir.filePath(QLatin1String(databaseFileName)));
-        app.db = db.get();
-        app.plans.program_table = db->openTable(QStringLiteral("programmi"));
-        app.plans.plan_list = db->openTable(QStringLiteral("gruppo"));
-        app.asl_set = db->openTable(QStringLiteral("asl"));
+        openDatabase();
     }
-    FakeClock clock;
-    ScriptedPort port{clock};
-    RequestMutedView view;
-    Modulo1 link{port, clock, view};
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    AppContext app{link, clock, dialogs, printer};
 };
 
 } // namespace
@@ -140,6 +121,8 @@ private slots:
     void linkLostStopsAndTellsWhere();
     void tableRequestFailedReadsNoTable_data();
     void tableRequestFailedReadsNoTable();
+    void longLoggerTableReadsItsPositionsOnly_data();
+    void longLoggerTableReadsItsPositionsOnly();
 };
 
 void TstPlanTransfer::workedExample_data()
@@ -364,6 +347,73 @@ void TstPlanTransfer::tableRequestFailedReadsNoTable()
              QStringLiteral("The link to the instrument was lost while it was being prepared: no "
                             "program of the plan was written into it."));
     QCOMPARE(w.prog_num->text(), QStringLiteral("001")); // the window still ends on the first program
+    QVERIFY2(!s.dialogs.unexpected(), qPrintable(s.dialogs.unexpectedText()));
+}
+
+void TstPlanTransfer::longLoggerTableReadsItsPositionsOnly_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("42 entries, every position") << 42 << false;
+    QTest::newRow("43 entries") << 43 << true;
+    QTest::newRow("200,000 entries") << 200'000 << true;
+}
+
+// The instrument's logger table has 42 positions: a listing of more entries is read up to its
+// 42nd entry and the rest is ignored, with one message; however long the listing, the transfer
+// sends what it sends for 42 entries and takes no longer than that.
+void TstPlanTransfer::longLoggerTableReadsItsPositionsOnly()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, told);
+    ScriptedSetup s;
+    s.view.link = nullptr; // the request takes place
+    PlanSetupRig::replacePlans(*s.db, s.app.plans, {workedPlan()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(s.app);
+
+    // Every entry active.
+    QByteArray table;
+    table.reserve(qsizetype(lines) * 9 + 8);
+    QList<QByteArray> expected{"MEASURE", "DATAPROGRAM?"};
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray line = QByteArray::number(100 + i % 100).mid(1) + ' ' +
+                                QByteArray::number(100 + (i * 7) % 100).mid(1) + " 01";
+        table += line + '\r';
+        if (i < 42)
+            expected << "DATAPROGRAM " + line.left(5) + " 00";
+    }
+    s.port.answer("OK\r");
+    s.port.answer(table + "OK\r");
+    // An answer for every command of 42 disables and the plan, and a few to spare.
+    for (int i = 0; i < 42 + 2 + 22 + 8; ++i)
+        s.port.answer("OK\r");
+    table.clear();
+    for (const QString &command : QStringList{"CHBW 36", "UNIT 00"} + workedProgramCommands)
+        expected << command.toLatin1();
+
+    s.dialogs.queueMessage(MsgResult::Yes);
+    if (told)
+        s.dialogs.queueMessage(MsgResult::Ok);
+    const double fakeStart = s.clock.seconds();
+    QElapsedTimer real;
+    real.start();
+    w.barracomando->click("sostituisci");
+    const qint64 realMs = real.elapsed();
+    const double fakeS = s.clock.seconds() - fakeStart;
+    qInfo("%d entries: %lld ms, %.1f s on the line", lines, realMs, fakeS);
+
+    QCOMPARE(s.port.lines(), expected);
+    QVERIFY(s.link.port_connected);
+    const QVector<QueuedDialogs::Question> asked = s.dialogs.messages();
+    QCOMPARE(asked.size(), told ? 2 : 1);
+    if (told)
+        QCOMPARE(asked[1].text, own_message("ps_logger_table_cut", 0));
+    // 68 exchanges answered at once: the listing's length costs neither line time nor a frozen
+    // window (generous bounds, far below what one command per entry would take).
+    QVERIFY2(fakeS < 5.0, qPrintable(QString::number(fakeS)));
+    QVERIFY2(realMs < 10000, qPrintable(QString::number(realMs)));
+    QCOMPARE(w.prog_num->text(), QStringLiteral("001"));
     QVERIFY2(!s.dialogs.unexpected(), qPrintable(s.dialogs.unexpectedText()));
 }
 

@@ -2,12 +2,12 @@
 // the satellite-locator button and what happens when the device cannot be opened.
 
 #include "fixtures/env_guard.h"
-#include "fixtures/fake_clock.h"
-#include "fixtures/recording_link_view.h"
 #include "fixtures/recording_port_host.h"
-#include "fixtures/scripted_port.h"
+#include "fixtures/scripted_rig.h"
+#include "frame/port_setting.h"
+#include "instrument/command_rules.h"
+#include "jobs/port_probe.h"
 #include "link/modulo1.h"
-#include "shell/port_setting.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -23,7 +23,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("QEV ZT7_03 REMOTE CONTROL");
 
-struct Rig
+// The port window on the scripted port.
+struct Rig : ScriptedLine
 {
     Rig()
     {
@@ -41,19 +42,8 @@ struct Rig
         port.answer(" 6\rOK\r");
         port.answer(firmware + "\rOK\r");
     }
-    QStringList sentLines() const
-    {
-        QStringList lines;
-        for (const QByteArray &l : port.lines())
-            lines << QString::fromLatin1(l);
-        return lines;
-    }
 
-    FakeClock clock;
-    ScriptedPort port{clock};
-    RecordingLinkView view;
     RecordingPortHost host;
-    Modulo1 link{port, clock, view};
     port_setting window{link, port, view, host};
 };
 
@@ -66,6 +56,11 @@ private slots:
     void windowControls();
     void noInstrument();
     void choosingTwiceAppendsTheAnswerTwice();
+    void reconnectLeavesTheCaption();
+    void hugeFirmwareAnswerIsCut();
+    void emptyProbeAnswerLeavesTheLinkDown();
+    void whatTheLineHoldsBeforeTheProbe_data();
+    void whatTheLineHoldsBeforeTheProbe();
     void silentPortAfterAConnectedOne();
     void locatorButton_data();
     void locatorButton();
@@ -133,6 +128,101 @@ void tst_port_setting::choosingTwiceAppendsTheAnswerTwice()
     QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" V3.0.0 ZT7 PLUS V3.0.0 ZT7 PLUS"));
     QCOMPARE(rig.host.languages, (QList<int>{0, 0}));
     QVERIFY(!rig.port.isOpen());
+}
+
+// Reconnect is the status strip's own key: it repeats the probe of the link, and the caption
+// keeps the one answer the port choice appended. The report's firmware answer is the last one.
+// A babbling instrument's megabyte answer to "VER?" (with a TAB in it) reaches the caption and
+// the report as one short line; the locator rule still reads the whole answer.
+void tst_port_setting::hugeFirmwareAnswerIsCut()
+{
+    Rig rig;
+    rig.instrumentAnswers(QByteArray("V3.0.0 ZT7\tPLUS") + QByteArray(1'000'000, 'x'));
+    rig.choose(3);
+    const QString shown = QStringLiteral("V3.0.0 ZT7 PLUS") + QString(46, u'x') + QStringLiteral("...");
+    QCOMPARE(shown.size(), 64);
+    QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" ") + shown);
+    QCOMPARE(rig.host.firmware, shown);
+}
+
+void tst_port_setting::reconnectLeavesTheCaption()
+{
+    Rig rig;
+    rig.instrumentAnswers("V3.0.0 ZT7 PLUS");
+    rig.instrumentAnswers("V3.0.0 ZT7 PLUS");
+    rig.instrumentAnswers("V3.1.0 ZT7 PLUS");
+    rig.choose(3);
+    reconnect_port(rig.link, rig.port, rig.view, rig.host);
+    reconnect_port(rig.link, rig.port, rig.view, rig.host);
+
+    QCOMPARE(rig.port.portNumber(), 3);
+    QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 3 Connected"));
+    QVERIFY(rig.link.port_connected);
+    QCOMPARE(rig.sentLines(), (QStringList{"ATTEN?", "VER?", "ATTEN?", "VER?", "ATTEN?", "VER?"}));
+    QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" V3.0.0 ZT7 PLUS"));
+    QCOMPARE(rig.host.firmware, QStringLiteral("V3.1.0 ZT7 PLUS"));
+    QCOMPARE(rig.host.languages, (QList<int>{0, 0, 0}));
+
+    // A reconnect nobody answers leaves the caption too, and no firmware answer to report.
+    reconnect_port(rig.link, rig.port, rig.view, rig.host);
+    QVERIFY(!rig.link.port_connected);
+    QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" V3.0.0 ZT7 PLUS"));
+    QCOMPARE(rig.host.firmware, QString());
+}
+
+// A probe answered with nothing but "OK" (no echo: a late answer of another command) shows the
+// red label; the link must then be down too, or the measurement passes go on behind it.
+void tst_port_setting::emptyProbeAnswerLeavesTheLinkDown()
+{
+    Rig rig;
+    rig.port.answerRaw("OK\r");
+    rig.port.answer("V3.0.0 ZT7 PLUS\rOK\r");
+    rig.choose(2);
+
+    QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 2 NOT Connected"));
+    QCOMPARE(rig.view.captionColour, QColor(255, 0, 0));
+    QVERIFY(!rig.link.port_connected);
+    QCOMPARE(rig.sentLines(), QStringList{"ATTEN?"}); // the firmware query found the link down
+    QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" "));
+    QVERIFY(!rig.port.isOpen());
+    rig.link.cmd_text = QStringLiteral("MEASURE?");
+    QCOMPARE(int(rig.link.send_command()), int(ExchangeOutcome::NotSent));
+}
+
+void tst_port_setting::whatTheLineHoldsBeforeTheProbe_data()
+{
+    QTest::addColumn<QByteArray>("held");
+    QTest::addColumn<double>("perCharMs");
+    QTest::addColumn<double>("probeAfterS");
+    // The late "OK" of a command cut off, 50 ms after the port opens: dropped once the line has
+    // been quiet for 0.2 s.
+    QTest::newRow("late answer") << QByteArray("OK\r") << 0.0 << 0.25;
+    // A listing that goes on for ten seconds: the probe waits 2 s for it and no longer.
+    QTest::newRow("listing still flowing") << QByteArray(1000, '7') << 10.0 << 2.0;
+}
+
+void tst_port_setting::whatTheLineHoldsBeforeTheProbe()
+{
+    QFETCH(QByteArray, held);
+    QFETCH(double, perCharMs);
+    QFETCH(double, probeAfterS);
+    Rig rig;
+    rig.instrumentAnswers("V3.0.0 ZT7 PLUS");
+    rig.port.arriving(held, 50, perCharMs);
+    const double start = rig.clock.seconds();
+    rig.choose(1);
+
+    QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 1 Connected"));
+    QVERIFY(rig.link.port_connected);
+    QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" V3.0.0 ZT7 PLUS"));
+    double probeAt = -1;
+    for (const ScriptedPort::Event &e : rig.port.events()) {
+        if (e.kind == ScriptedPort::Event::Write) {
+            probeAt = e.at - start;
+            break;
+        }
+    }
+    QVERIFY2(probeAt >= probeAfterS && probeAt < probeAfterS + 0.05, qPrintable(QString::number(probeAt)));
 }
 
 void tst_port_setting::silentPortAfterAConnectedOne()
@@ -214,10 +304,14 @@ void tst_port_setting::unopenableDevice_data()
     QTest::addColumn<PortError>("error");
     QTest::addColumn<bool>("immediate");
     QTest::addColumn<bool>("told");
-    QTest::newRow("no such device") << PortError::NotFound << true << false;
-    QTest::newRow("permission refused") << PortError::Permission << true << true;
+    QTest::addColumn<QList<int>>("languages");
+    // A number that names no device ends the choice before the switch to English; a device that
+    // exists and does not open is a line that does not answer.
+    QTest::newRow("no such device") << PortError::NotFound << true << false << QList<int>{};
+    QTest::newRow("permission refused") << PortError::Permission << true << true << QList<int>{0};
+    QTest::newRow("network server refuses") << PortError::Unreachable << true << true << QList<int>{0};
     // Held by another program for now: probed the normal way, with the transport's retries.
-    QTest::newRow("busy") << PortError::Busy << false << false;
+    QTest::newRow("busy") << PortError::Busy << false << false << QList<int>{0};
 }
 
 void tst_port_setting::unopenableDevice()
@@ -225,6 +319,7 @@ void tst_port_setting::unopenableDevice()
     QFETCH(PortError, error);
     QFETCH(bool, immediate);
     QFETCH(bool, told);
+    QFETCH(QList<int>, languages);
     QTemporaryFile device;
     QVERIFY(device.open());
     const QString group = QFileInfo(device.fileName()).group();
@@ -250,8 +345,9 @@ void tst_port_setting::unopenableDevice()
         QVERIFY(elapsed > 6.0);
     }
 
+    QCOMPARE(rig.host.languages, languages);
     QCOMPARE(rig.host.told.size(), told ? 1 : 0);
-    if (told) {
+    if (told && error == PortError::Permission) {
         const QString text = rig.host.told.first().second;
         QVERIFY2(text.contains(device.fileName()), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("refused")), qPrintable(text));

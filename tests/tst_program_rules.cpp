@@ -1,9 +1,9 @@
-// The Plan Setup window's field rules as tables: program number, frequency band by oscillator,
-// symbol rate, bandwidth on Enter and on leaving, oscillator values, logger positions, the plan
+// The Plan Setup window's field rules as tables: program number, logger positions, the plan
 // name of a new plan, the strict number reading and the ten store-time limit rules in the three
-// units; and the commands a plan transfer sends for one program.
+// units; and the commands a plan transfer sends for one program. The tuning ranges of a
+// program's fields (frequency by oscillator, symbol rate, bandwidth, oscillator value) are the
+// instrument layer's and are tested with it, in tst_instrument.
 
-#include "instrument/tuning_rules.h"
 #include "plans/plan_transfer.h"
 #include "plans/program_rules.h"
 
@@ -21,14 +21,6 @@ class TstProgramRules : public QObject
 private slots:
     void programNumber_data();
     void programNumber();
-    void frequencyByOscillator_data();
-    void frequencyByOscillator();
-    void symbolRate_data();
-    void symbolRate();
-    void bandwidth_data();
-    void bandwidth();
-    void oscillatorValue_data();
-    void oscillatorValue();
     void nextLoggerPosition_data();
     void nextLoggerPosition();
     void storedLoggerPosition_data();
@@ -68,120 +60,6 @@ void TstProgramRules::programNumber()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QCOMPARE(check_prog_num(typed), shown);
-}
-
-void TstProgramRules::frequencyByOscillator_data()
-{
-    QTest::addColumn<bool>("firstIf");
-    QTest::addColumn<double>("lo");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("1IF above") << true << 0.0 << "3000"
-                               << "2150";
-    QTest::newRow("1IF below") << true << 0.0 << "500"
-                               << "920";
-    // An empty box reads 0, which lies below the band: the low bound, not the high one.
-    QTest::newRow("1IF empty") << true << 0.0 << ""
-                               << "920";
-    QTest::newRow("1IF letters") << true << 0.0 << "abc"
-                                 << "920";
-    QTest::newRow("1IF inside keeps text") << true << 0.0 << "1450.50"
-                                           << "1450.50";
-    QTest::newRow("10600 below") << false << 10600.0 << "11000"
-                                 << "11520";
-    QTest::newRow("10600 above") << false << 10600.0 << "13000"
-                                 << "12750";
-    QTest::newRow("9750 band top") << false << 9750.0 << "12000"
-                                   << "11900";
-    QTest::newRow("5150 inside") << false << 5150.0 << "3500"
-                                 << "3500";
-    QTest::newRow("5150 below") << false << 5150.0 << "2000"
-                                << "3000";
-    // A mirrored band whose low bound is not above 0: an empty box ends on the high bound.
-    QTest::newRow("2000 empty") << false << 2000.0 << ""
-                                << "1080";
-}
-
-void TstProgramRules::frequencyByOscillator()
-{
-    QFETCH(bool, firstIf);
-    QFETCH(double, lo);
-    QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    QCOMPARE(clamp_program_frequency(typed, frequency_band(firstIf, lo)), shown);
-}
-
-void TstProgramRules::symbolRate_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("above") << "50000"
-                           << "45000";
-    QTest::newRow("below") << "100"
-                           << "1500";
-    QTest::newRow("empty") << ""
-                           << "1500";
-    QTest::newRow("inside as typed") << "27500"
-                                     << "27500";
-}
-
-void TstProgramRules::symbolRate()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    QCOMPARE(clamp_program_symbol_rate(typed), shown);
-}
-
-void TstProgramRules::bandwidth_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("onEnter");
-    QTest::addColumn<QString>("onLeave");
-    QTest::newRow("0") << "0"
-                       << "01"
-                       << "36";
-    QTest::newRow("41") << "41"
-                        << "40"
-                        << "36";
-    QTest::newRow("5") << "5"
-                       << "05"
-                       << "05";
-    QTest::newRow("empty") << ""
-                           << "01"
-                           << "36";
-    QTest::newRow("7.6") << "7.6"
-                         << "08"
-                         << "08";
-}
-
-void TstProgramRules::bandwidth()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, onEnter);
-    QFETCH(QString, onLeave);
-    QCOMPARE(clamp_program_bandwidth_on_enter(typed), onEnter);
-    QCOMPARE(clamp_program_bandwidth_on_leave(typed), onLeave);
-}
-
-void TstProgramRules::oscillatorValue_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("below") << "2000"
-                           << "03070";
-    QTest::newRow("above") << "13000"
-                           << "12000";
-    QTest::newRow("letters") << "abc"
-                             << "03070";
-    QTest::newRow("inside") << "9750"
-                            << "9750";
-}
-
-void TstProgramRules::oscillatorValue()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    QCOMPARE(clamp_oscillator(typed), shown);
 }
 
 void TstProgramRules::nextLoggerPosition_data()
@@ -322,6 +200,9 @@ void TstProgramRules::limitRules_data()
         << 1 << with([](LimitTexts &l) { l.lev_min = ""; }) << false << LimitTexts{};
     QTest::newRow("noise 45 / 30 over 20") << 0 << with([](LimitTexts &l) { l.noise_min = "45"; }) << true
                                            << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
+    // 40 is the highest minimum that is kept: only a minimum above it becomes 1.
+    QTest::newRow("noise 40 kept") << 0 << with([](LimitTexts &l) { l.noise_min = "40"; }) << true
+                                   << LimitTexts{"20", "120", "40", "99", "1E-8", "3E-2", "1", "30"};
     QTest::newRow("noise 30 over 20") << 0 << with([](LimitTexts &l) {
         l.noise_min = "30";
         l.noise_max = "20";
@@ -337,6 +218,9 @@ void TstProgramRules::limitRules_data()
         << LimitTexts{"20", "120", "1", "99", "1E-8", "1.00000001", "1", "30"};
     QTest::newRow("MER 50") << 0 << with([](LimitTexts &l) { l.mer_min = "50"; }) << true
                             << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "1", "30"};
+    QTest::newRow("MER 40 kept, its maximum raised")
+        << 0 << with([](LimitTexts &l) { l.mer_min = "40"; }) << true
+        << LimitTexts{"20", "120", "1", "99", "1E-8", "3E-2", "40", "41"};
     QTest::newRow("MER 25 over 10") << 0 << with([](LimitTexts &l) {
         l.mer_min = "25";
         l.mer_max = "10";

@@ -2,10 +2,10 @@
 // traps among them), the editor's checks and what a store writes, creating and deleting plans
 // and programs, and the plan sets it shares with the Real Time window.
 
+#include "core/own_messages.h"
 #include "fixtures/db_checks.h"
 #include "fixtures/plan_setup_rig.h"
 #include "fixtures/realtime_fixture.h"
-#include "shell/own_messages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,6 +54,8 @@ private slots:
     void fieldRulesOnEnter();
     void leavingRulesOnlyWithinWindow();
     void oscillatorEnterStoresWithoutFifthEntry();
+    void oscillatorEnterProgramRefusedSaysWhatWasWritten_data();
+    void oscillatorEnterProgramRefusedSaysWhatWasWritten();
     void listsDropKeysLoggerPositionStores();
     void showsFrequencyOfOwnOscillator();
 
@@ -66,6 +68,8 @@ private slots:
     void levelMinimumNotNumberWritesNothing();
     void databaseRefusalWritesNothing_data();
     void databaseRefusalWritesNothing();
+    void halfShownProgramStoresOnItsOwnRecord();
+    void planWithoutProgramsGetsOne();
 
     void newPlanName();
     void newPlanExistingOpensIt();
@@ -206,6 +210,54 @@ void TstProgramSet::oscillatorEnterStoresWithoutFifthEntry()
     w.ol_optval->setEditText("abc");
     QTest::keyClick(w.ol_optval, Qt::Key_Return);
     QCOMPARE(PlanSetupRig::configOf(f, "SAT").loc_osc[2], 3070.0);
+    QVERIFY(noQuestionLeft(f));
+}
+
+// Enter in the oscillator list writes the oscillator on its own before the program is
+// updated: when the program is then refused, the message says the oscillator was written.
+void TstProgramSet::oscillatorEnterProgramRefusedSaysWhatWasWritten_data()
+{
+    QTest::addColumn<QString>("levelMinimum");
+    QTest::addColumn<QString>("failing"); // a write the file refuses, or none
+    QTest::newRow("level limit not a number") << "2O"
+                                              << "";
+    QTest::newRow("program write refused") << "20"
+                                           << "BEFORE UPDATE ON programmi";
+}
+
+void TstProgramSet::oscillatorEnterProgramRefusedSaysWhatWasWritten()
+{
+    QFETCH(QString, levelMinimum);
+    QFETCH(QString, failing);
+    RealtimeFixture f;
+    PlanSetupRig::replacePlans(f, {threePrograms()});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    const QVector<ProgramRecord> programsBefore = PlanSetupRig::programsOf(f, "SAT");
+    w.cmdlev_Click(1); // dBmV: the text itself reaches the rule that needs a number
+    w.lev_mintxt->setText(levelMinimum);
+    w.lev_maxtxt->setText("50");
+    w.ol_opt[1]->click();
+    w.ol_optval->setListIndex(1);
+    w.ol_optval->setEditText("10700");
+    if (!failing.isEmpty())
+        failWrites(f.db->filePath(), failing, QLatin1String(refusal));
+    f.dialogs.queueMessage(MsgResult::Ok);
+    QTest::keyClick(w.ol_optval, Qt::Key_Return);
+
+    const QVector<QueuedDialogs::Question> told = f.dialogs.messages();
+    QCOMPARE(told.size(), 1);
+    const QString reason = failing.isEmpty()
+                               ? QStringLiteral("the minimum level limit \"2O\" is not a number.")
+                               : QString::fromLatin1(refusal);
+    QVERIFY2(
+        told[0].text.startsWith(QStringLiteral("Oscillator 2 was written as 10700 MHz; the program was not "
+                                               "stored: ")),
+        qPrintable(told[0].text));
+    QVERIFY2(told[0].text.contains(reason), qPrintable(told[0].text));
+    QVERIFY2(!told[0].text.contains(QLatin1String("nothing was written")), qPrintable(told[0].text));
+    QCOMPARE(PlanSetupRig::configOf(f, "SAT").loc_osc, (std::array<double, 4>{9750, 10700, 10000, 10000}));
+    QCOMPARE(PlanSetupRig::programsOf(f, "SAT"), programsBefore);
     QVERIFY(noQuestionLeft(f));
 }
 
@@ -361,7 +413,7 @@ void TstProgramSet::updateChecks()
     w.barracomando->click("store");
     if (row >= 0) {
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QCOMPARE(f.dialogs.messages().at(0).text, f.app.message(row));
+        QCOMPARE(f.dialogs.messages().at(0).text, f.app.messages.text(f.app.language, row));
         QCOMPARE(f.dialogs.beeps(), 2);
     }
     const QVector<ProgramRecord> stored = PlanSetupRig::programsOf(f, "SAT");
@@ -470,6 +522,87 @@ void TstProgramSet::databaseRefusalWritesNothing()
     QCOMPARE(w.lev_maxtxt->text(), QStringLiteral("100"));
     QWidget *const expected = box == "prog_num" ? static_cast<QWidget *>(w.prog_num) : w.ol_optval;
     QCOMPARE(w.focusWidget(), expected);
+    QVERIFY(noQuestionLeft(f));
+}
+
+// A stored program with a field that has no entry in its list (LNB 5) is shown half filled;
+// the window still knows which record it began to show, so Update writes that record, says
+// nothing of a Real Time window that is not there, and leaves the other programs alone.
+void TstProgramSet::halfShownProgramStoresOnItsOwnRecord()
+{
+    RealtimeFixture f;
+    ProgramRecord a = startProgram("SAT", "003");
+    a.frequenza = "1200";
+    ProgramRecord b = startProgram("SAT", "008");
+    b.frequenza = "1500";
+    b.lnb_volt = 1;
+    ProgramRecord c = startProgram("SAT", "099");
+    c.frequenza = "1800";
+    c.lnb_volt = 5;
+    PlanSetupRig::replacePlans(f, {{"SAT", {9750, 10600, 10000, 10000}, {a, b, c}}});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    const QVector<ProgramRecord> before = PlanSetupRig::programsOf(f, "SAT");
+    w.barracomando->click("next_prog");
+    w.barracomando->click("next_prog");
+    QCOMPARE(w.prog_num->text(), QStringLiteral("099"));
+    QCOMPARE(w.sat_freq_txt->text(), QStringLiteral("1800"));
+    QCOMPARE(w.lnb_state->currentIndex(), 1); // what 008 left there
+
+    w.lev_maxtxt->setText("100");
+    w.barracomando->click("store");
+    QCOMPARE(f.dialogs.messages().size(), 0);
+    const QVector<ProgramRecord> stored = PlanSetupRig::programsOf(f, "SAT");
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored[0], before[0]);
+    QCOMPARE(stored[1], before[1]);
+    QCOMPARE(stored[2].pg_num, QStringLiteral("099"));
+    QCOMPARE(stored[2].frequenza, QStringLiteral("1800"));
+    QCOMPARE(stored[2].lev_max, QStringLiteral("100"));
+    QCOMPARE(stored[2].lnb_volt, 1); // the list's entry, now a value it can show
+    QCOMPARE(f.app.plans.plan_programs.field("pg_num").toString(), QStringLiteral("099"));
+
+    // Update may renumber that record; it stays the one shown.
+    w.prog_num->setText("50");
+    w.barracomando->click("store");
+    QCOMPARE(f.dialogs.messages().size(), 0);
+    QCOMPARE(PlanSetupRig::programsOf(f, "SAT").at(2).pg_num, QStringLiteral("050"));
+    QCOMPARE(PlanSetupRig::programsOf(f, "SAT").mid(0, 2), before.mid(0, 2));
+    QVERIFY(noQuestionLeft(f));
+}
+
+// A plan that has its plan list entry and configuration but no program: Update has no record
+// and ends without a word, New Program adds the plan's first program.
+void TstProgramSet::planWithoutProgramsGetsOne()
+{
+    RealtimeFixture f;
+    PlanSetupRig::replacePlans(f, {threePrograms(), {"EMPTY", {9750, 10600, 10000, 10000}, {}}});
+    PlanSetupRig rig;
+    program_set &w = rig.open(f);
+    w.barracomando->click("next");
+    QCOMPARE(w.opened_plan(), QStringLiteral("EMPTY"));
+    QCOMPARE(PlanSetupRig::programsOf(f, "EMPTY").size(), 0);
+
+    w.barracomando->click("store");
+    QCOMPARE(f.dialogs.messages().size(), 0);
+    QCOMPARE(PlanSetupRig::programsOf(f, "EMPTY").size(), 0);
+
+    w.prog_num->setText("5");
+    w.barracomando->click("store_new");
+    QCOMPARE(f.dialogs.messages().size(), 0);
+    const QVector<ProgramRecord> stored = PlanSetupRig::programsOf(f, "EMPTY");
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].nome, QStringLiteral("EMPTY"));
+    QCOMPARE(stored[0].pg_num, QStringLiteral("005"));
+    QCOMPARE(stored[0].logger_pos, QStringLiteral("01"));
+    QCOMPARE(stored[0].logger_state, 1);
+    QCOMPARE(w.prog_num->text(), QStringLiteral("005"));
+    QCOMPARE(PlanSetupRig::programsOf(f, "SAT").size(), 3);
+
+    // The new program is the one shown: Update writes it.
+    w.lev_maxtxt->setText("100");
+    w.barracomando->click("store");
+    QCOMPARE(PlanSetupRig::programsOf(f, "EMPTY").at(0).lev_max, QStringLiteral("100"));
     QVERIFY(noQuestionLeft(f));
 }
 

@@ -5,8 +5,8 @@
 
 #include "fixtures/realtime_fixture.h"
 
+#include "engine/measurement_page.h"
 #include "plans/plan_tables.h"
-#include "realtime/measurement_page.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -132,11 +132,11 @@ private:
     QString dbError;
 };
 
-QList<Program> programsFrom(const QString &spec)
+QList<Program> programsFrom(const QString &programsText)
 {
     // "1100:1 1200:0" -> two programs.
     QList<Program> programs;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &item : programsText.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(u':');
         programs.append({parts.at(0), parts.at(1).toDouble()});
     }

@@ -3,20 +3,16 @@
 // What the label shows is plain and on one line, the page cell is the same, and the log line
 // built from it loads back as the one row it was.
 
-#include "fixtures/capturing_printer.h"
-#include "fixtures/fake_clock.h"
-#include "fixtures/queued_dialogs.h"
-#include "fixtures/recording_link_view.h"
-#include "fixtures/scripted_port.h"
-#include "link/modulo1.h"
-#include "realtime/measurement_page.h"
+#include "core/text_files.h"
+#include "engine/measure_rules.h"
+#include "engine/measurement_page.h"
+#include "fixtures/scripted_rig.h"
 #include "realtime/realtime.h"
-#include "shell/app_context.h"
-#include "shell/text_files.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 using namespace zt7;
 using namespace zt7::test;
@@ -24,16 +20,8 @@ using namespace zt7::test;
 namespace {
 
 // A window on the scripted instrument, analog carrier level ticked, the log open on a new file.
-struct HostileRig
+struct HostileRig : ScriptedRig
 {
-    FakeClock clock;
-    ScriptedPort port{clock};
-    RecordingLinkView view;
-    Modulo1 link{port, clock, view};
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    AppContext app{link, clock, dialogs, printer};
-    QTemporaryDir dir;
     realtime *w = nullptr;
     std::unique_ptr<realtime> window;
 
@@ -41,8 +29,6 @@ struct HostileRig
 
     void open()
     {
-        app.language = 0;
-        app.messages.load_messages();
         window = std::make_unique<realtime>(app);
         w = window.get();
         w->Form_Load(); // link down: nothing is sent while the window opens
@@ -79,6 +65,7 @@ private slots:
     void richTextLoadsNothing();
     void everyLabelIsPlain();
     void logThatStopsSaysWhere();
+    void logWithoutLineEndsIsNotReadWhole();
     void logBeyondThePage();
 };
 
@@ -122,7 +109,9 @@ void tst_realtime_hostile::hostileReadings()
     QCOMPARE(rig.w->page().text(2, 4), QStringLiteral("61.0"));
 
     // The log holds two lines of eleven fields; loaded back, they are the same two rows.
-    const TextLines lines = read_text_lines(rig.log(), 100);
+    // A hostile cell makes no line longer than the log's readers take.
+    const TextLines lines = read_text_lines(rig.log(), 100, log_line_bytes);
+    QCOMPARE(lines.overlong, 0);
     QCOMPARE(lines.lines.size(), 2);
     QCOMPARE(lines.lines[0].split(QLatin1Char('\t')).size(), 11);
     rig.w->datamenagment(); // close
@@ -184,6 +173,40 @@ void tst_realtime_hostile::logThatStopsSaysWhere()
              QStringLiteral("The log file could not be loaded whole: line 3 has more than 11 fields. "
                             "The rows before it are shown."));
     QVERIFY(rig.w->log_open);
+    QVERIFY2(!rig.dialogs.unexpected(), qPrintable(rig.dialogs.unexpectedText()));
+}
+
+// Two rows and then 64 MB without a line end: the window reads the rows, stops at the third line
+// once it is longer than a page row can be, and says so; the peak memory stays where it was (the
+// whole file read and decoded would add some 200 MB).
+void tst_realtime_hostile::logWithoutLineEndsIsNotReadWhole()
+{
+    HostileRig rig;
+    rig.open();
+    rig.w->datamenagment(); // close the new log
+    {
+        QFile file(rig.log());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray good = "01/02/24\t10:11:12\t1450.0\t\t61.0\t\t\t\t\t\tPASS\r\n";
+        QVERIFY(file.write(good + good) > 0);
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            QCOMPARE(file.write(block), block.size());
+    }
+    rig.dialogs.queueFile(rig.log());
+    rig.dialogs.queueMessage(MsgResult::Ok);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    rig.w->datamenagment();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QCOMPARE(rig.w->page().pageRows(), 4); // title, two rows, the empty row
+    QCOMPARE(rig.dialogs.messages().size(), 1);
+    QCOMPARE(rig.dialogs.messages()[0].text,
+             QStringLiteral("The log file could not be loaded whole: line 3 is longer than a row of the "
+                            "measurement page can be. The rows before it are shown."));
+    const long grownKb = after.ru_maxrss - before.ru_maxrss;
+    QVERIFY2(grownKb < 16 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 KB").arg(grownKb)));
     QVERIFY2(!rig.dialogs.unexpected(), qPrintable(rig.dialogs.unexpectedText()));
 }
 

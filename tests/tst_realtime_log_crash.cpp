@@ -3,20 +3,14 @@
 // random point, forty times over one file. Afterwards every row the child had finished is in the
 // file, whole and in order; only the line the kill cut may be partial, and loading copes with it.
 
-#include "realtime/measure_rules.h"
-#include "shell/text_files.h"
+#include "core/text_files.h"
+#include "engine/measure_rules.h"
+#include "fixtures/kill_loop.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-
 using namespace zt7;
+using namespace zt7::test;
 
 namespace {
 
@@ -34,15 +28,15 @@ QByteArray row(qint64 n)
     return log_line(cells, QStringLiteral("\t")).toUtf8();
 }
 
-// The child: appends rows from `first` on, and after each one reports its number on stdout.
-int appendRowsForever(const char *file, qint64 first)
+// The child: appends rows to the file (its first argument) from the number its second argument
+// gives on, and after each one reports its number.
+int appendRowsForever(const QStringList &arguments)
 {
-    const QString name = QString::fromLocal8Bit(file);
-    for (qint64 n = first;; ++n) {
+    const QString name = arguments.value(0);
+    for (qint64 n = arguments.value(1).toLongLong();; ++n) {
         if (!append_text_record(name, row(n)))
             return 2;
-        std::printf("%lld\n", static_cast<long long>(n));
-        std::fflush(stdout);
+        tellParent(QByteArray::number(n));
     }
 }
 
@@ -58,9 +52,9 @@ private slots:
 
 void tst_realtime_log_crash::killedWriterLosesNoRow()
 {
-    QTemporaryDir dir;
-    const QString log = dir.filePath(QStringLiteral("night.log"));
-    QRandomGenerator random(20240201);
+    KillLoop loop;
+    QVERIFY2(loop.ready(), qPrintable(loop.error()));
+    const QString log = loop.filePath(QStringLiteral("night.log"));
     qint64 next = 0;          // the number the next child starts from
     QList<qint64> finished;   // rows a child reported written
     int partial = 0;          // kills that left a cut line
@@ -68,36 +62,23 @@ void tst_realtime_log_crash::killedWriterLosesNoRow()
     constexpr int runs = 40;
 
     for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({QStringLiteral("--append-rows"), log, QString::number(next)});
-        child.start();
-        QVERIFY(child.waitForStarted());
+        KilledChild child({QStringLiteral("--append-rows"), log, QString::number(next)}, loop);
+        QVERIFY(child.start());
         // The kill comes after a random number of finished rows, while the child is already
         // writing the following ones: it lands anywhere inside a row or between two.
-        const int wanted = 1 + int(random.bounded(60));
-        int seen = 0;
-        QByteArray pending;
-        while (seen < wanted) {
-            if (!child.canReadLine() && !child.waitForReadyRead(10000))
-                break;
-            while (child.canReadLine() && seen < wanted) {
-                const qint64 n = child.readLine().trimmed().toLongLong();
-                finished << n;
-                ++seen;
-            }
-        }
-        ::kill(pid_t(child.processId()), SIGKILL);
-        QVERIFY(child.waitForFinished(10000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(seen, wanted);
+        const int wanted = 1 + loop.draw(60);
+        const QList<QByteArray> reported = child.readLines(wanted);
+        for (const QByteArray &line : reported)
+            finished << line.toLongLong();
+        QVERIFY(child.kill());
+        QCOMPARE(reported.size(), wanted);
         // Rows written after the last report also count; a cut one is the file's last line.
-        const QByteArray rest = child.readAllStandardOutput();
+        const QByteArray rest = child.readAll();
         for (const QByteArray &line : rest.split('\n'))
             if (!line.trimmed().isEmpty())
                 finished << line.trimmed().toLongLong();
 
-        const TextLines file = read_text_lines(log, 1 << 20);
+        const TextLines file = read_text_lines(log, 1 << 20, log_line_bytes);
         QVERIFY(file.opened);
         bool whole = false;
         const QVector<QStringList> rows = log_rows(file.lines, &whole);
@@ -129,11 +110,8 @@ void tst_realtime_log_crash::killedWriterLosesNoRow()
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--append-rows") == 0)
-        return appendRowsForever(argv[2], std::atoll(argv[3]));
-    QCoreApplication app(argc, argv);
-    tst_realtime_log_crash test;
-    return QTest::qExec(&test, argc, argv);
+    return killLoopMain<tst_realtime_log_crash>(argc, argv, "--append-rows", ChildApp::None,
+                                                appendRowsForever);
 }
 
 #include "tst_realtime_log_crash.moc"

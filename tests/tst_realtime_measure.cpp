@@ -1,18 +1,12 @@
 // The Real Time window's measurement pass, page, log file and printout, over the simulated
 // instrument (and a scripted port for the reply the simulator never gives).
 
-#include "fixtures/capturing_printer.h"
-#include "fixtures/fake_clock.h"
-#include "fixtures/queued_dialogs.h"
+#include "engine/measure_rules.h"
+#include "engine/measurement_page.h"
 #include "fixtures/realtime_fixture.h"
-#include "fixtures/recording_link_view.h"
-#include "fixtures/scripted_port.h"
-#include "link/modulo1.h"
-#include "realtime/measure_rules.h"
-#include "realtime/measurement_page.h"
+#include "fixtures/scripted_rig.h"
+#include "kit/twips.h"
 #include "realtime/realtime.h"
-#include "shell/app_context.h"
-#include "shell/twips.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -323,15 +317,8 @@ void tst_realtime_measure::missing_reply_key_ends_the_pass()
 {
     // An instrument whose BER reply lacks the MER line: CHBER, PvBER and CFO show, then the
     // pass stops where MER is read and the link counts as lost.
-    FakeClock clock;
-    ScriptedPort port(clock);
-    RecordingLinkView view;
-    Modulo1 link(port, clock, view);
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    AppContext app(link, clock, dialogs, printer);
-    app.messages.load_messages();
-    realtime w(app);
+    ScriptedRig rig(4); // in Italian, the context's own default
+    realtime w(rig.app);
     w.Form_Load(); // link down: nothing is sent while the window opens
     w.digitalmode();
     w.fsat->setText(QStringLiteral("1450.0"));
@@ -339,21 +326,21 @@ void tst_realtime_measure::missing_reply_key_ends_the_pass()
         w.meas_stated[size_t(i)]->setValue(1);
 
     for (int i = 0; i < 7; ++i)
-        port.answer("OK\r");
-    port.answer("CHBER :2.0E-05\rPvBER :1.0E-07\rCFO   :0.3\rOK\r");
-    port.answer("OK\r"); // the closing MEASURE, which must not come
-    link.port_connected = true;
+        rig.port.answer("OK\r");
+    rig.port.answer("CHBER :2.0E-05\rPvBER :1.0E-07\rCFO   :0.3\rOK\r");
+    rig.port.answer("OK\r"); // the closing MEASURE, which must not come
+    rig.link.port_connected = true;
 
     w.measure();
     QCOMPARE(w.bercomune->text(), QStringLiteral("2.0E-05"));
     QCOMPARE(w.pvbercomune->text(), QStringLiteral("1.0E-07"));
     QCOMPARE(w.cfcomune->text(), QStringLiteral("0.3"));
     QCOMPARE(w.mercomune->text(), six);
-    QCOMPARE(port.lines().size(), 8);
-    QCOMPARE(port.lines().last(), QByteArray("BERQPSK?"));
-    QVERIFY(!link.port_connected);
-    QVERIFY(view.caption.endsWith(QStringLiteral("NOT Connected")));
-    QCOMPARE(view.captionColour, QColor(255, 0, 0));
+    QCOMPARE(rig.port.lines().size(), 8);
+    QCOMPARE(rig.port.lines().last(), QByteArray("BERQPSK?"));
+    QVERIFY(!rig.link.port_connected);
+    QVERIFY(rig.view.caption.endsWith(QStringLiteral("NOT Connected")));
+    QCOMPARE(rig.view.captionColour, QColor(255, 0, 0));
 
     w.storemeas(); // the failed pass stores no row
     QCOMPARE(w.page().pageRows(), 2);
@@ -396,11 +383,18 @@ void tst_realtime_measure::stored_row_status()
     QCOMPARE(page.rowTexts(1),
              QStringList({"01/02/24", "10:11:12", "1450.0", "10600", "62.0", "", "", "", "", "", status}));
     QCOMPARE(page.rowTexts(2), QStringList(11)); // the empty last row
+    // The row keeps the alarms it was judged by: the level alarm as its box and fields stood
+    // after the pass (its max clamped into the dBuV range).
+    QVERIFY(page.judgedBy(1));
+    const AlarmLimits level = page.judgedBy(1)->at(size_t(index_of(Quantity::CarrierLevel)));
+    QCOMPARE(level.enabled, alarm == 0);
+    QCOMPARE(level.max, rig.w->lev_maxa->text());
+    QCOMPARE(level.max, max == QLatin1String("130") ? QStringLiteral("120") : max);
 
     // The stored time is readable whole: its column is at least 750 twips and never narrower
     // than the time needs in the window's font.
     const int timeWidth = rig.w->measgrid->columnWidth(1);
-    QVERIFY(timeWidth >= twips(750));
+    QVERIFY(timeWidth >= layout_scale_of(rig.w).across(750));
     // A cell draws its text inside a margin of the focus frame's width plus one on each side.
     const QTableView *grid = rig.w->measgrid;
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;

@@ -1,10 +1,12 @@
 // The Real Time window against the simulated instrument: what it sends when it opens and when it
 // becomes active, its tooltips in both languages, and the command sequences of the tuning
-// controls, the DiSEqC panel and the positioner, read from the instrument's command log.
+// controls, the DiSEqC panel and the positioner, read from the instrument's command log; and
+// the keys in the measurement page.
 
+#include "engine/measurement_page.h"
 #include "fixtures/realtime_fixture.h"
 #include "instrument/diseqc_commands.h"
-#include "shell/twips.h"
+#include "kit/twips.h"
 
 #include <QtTest>
 
@@ -81,6 +83,8 @@ private slots:
     void diseqcPanel();
     void positioner_data();
     void positioner();
+    void gridKeys_data();
+    void gridKeys();
 };
 
 void tst_realtime_window::opening()
@@ -112,7 +116,7 @@ void tst_realtime_window::opening()
     QCOMPARE(w.barracomandi->tooltip(1), QStringLiteral("Open file"));
     QVERIFY(!w.loading_controls);
     QCOMPARE(w.acq_mode, 1);
-    for (const QTimer *t : {w.Timer1, w.Timer2, w.Timer3}) {
+    for (const WindowTimer *t : {w.Timer1, w.Timer2, w.Timer3}) {
         QCOMPARE(t->interval(), 1000);
         QVERIFY(!t->isActive());
     }
@@ -337,22 +341,22 @@ void tst_realtime_window::diseqcPanel()
     // "1.2" opens the positioner panel at once; "1.1" replaces it with the command list.
     w.dsqopt[1]->select();
     QCOMPARE(w.diseqc_layout(), L::Protocol12);
-    QCOMPARE(w.diseqc->size(), twipsSize(3680, 4150));
-    QCOMPARE(w.sat_opt->size(), twipsSize(5775, 5500));
+    QCOMPARE(w.diseqc->size(), layout_scale_of(&w).size(3680, 4150));
+    QCOMPARE(w.sat_opt->size(), layout_scale_of(&w).size(5775, 5500));
     QVERIFY(!w.dsq12opt->isHidden() && w.dsq11opt->isHidden());
 
     w.dsqopt[0]->select();
     QCOMPARE(w.diseqc_layout(), L::Protocol11);
-    QCOMPARE(w.diseqc->size(), twipsSize(3680, 975));
-    QCOMPARE(w.sat_opt->size(), twipsSize(5775, 3015));
+    QCOMPARE(w.diseqc->size(), layout_scale_of(&w).size(3680, 975));
+    QCOMPARE(w.sat_opt->size(), layout_scale_of(&w).size(5775, 3015));
     QVERIFY(w.dsq12opt->isHidden() && !w.dsq11opt->isHidden());
 
     // The pointer over the rest of the satellite frame closes the panel, over the DiSEqC frame
     // it opens the chosen protocol's panel again.
     moveOver(w.sat_opt);
     QCOMPARE(w.diseqc_layout(), L::Closed);
-    QCOMPARE(w.diseqc->size(), twipsSize(1395, 735));
-    QCOMPARE(w.sat_opt->size(), twipsSize(4215, 3015));
+    QCOMPARE(w.diseqc->size(), layout_scale_of(&w).size(1395, 735));
+    QCOMPARE(w.sat_opt->size(), layout_scale_of(&w).size(4215, 3015));
     QVERIFY(w.dsq12opt->isHidden() && w.dsq11opt->isHidden());
     moveOver(w.diseqc);
     QCOMPARE(w.diseqc_layout(), L::Protocol11);
@@ -454,6 +458,53 @@ void tst_realtime_window::positioner()
     QCOMPARE(f.sent(), commands);
     QCOMPARE(shown(w), text);
     QVERIFY(f.link.port_connected);
+}
+
+void tst_realtime_window::gridKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<QPoint>("cell"); // (column, row) the grid's current cell moves to
+
+    // From the cell in the second row, second column of a page of two rows and the empty one.
+    QTest::newRow("Tab leaves") << int(Qt::Key_Tab) << int(Qt::NoModifier) << true << QPoint();
+    QTest::newRow("Shift+Tab leaves") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << true << QPoint();
+    QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << false << QPoint(2, 1);
+    QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << false << QPoint(0, 1);
+    QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << false << QPoint(1, 2);
+    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << false << QPoint(1, 0);
+}
+
+void tst_realtime_window::gridKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, leaves);
+    QFETCH(QPoint, cell);
+
+    RealtimeFixture f;
+    realtime &w = f.open();
+    QVERIFY(w.page().appendRow({"01/02/24", "10:11:12", "1450.0"}));
+    QVERIFY(w.page().appendRow({"01/02/24", "10:11:17", "1450.0"}));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTableView *grid = w.measgrid;
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QCOMPARE(QApplication::focusWidget(), grid);
+
+    QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    if (leaves) {
+        QVERIFY2(focus != grid && !grid->isAncestorOf(focus), focus->metaObject()->className());
+        QVERIFY(w.isAncestorOf(focus));
+        return;
+    }
+    QCOMPARE(focus, grid);
+    QCOMPARE(QPoint(grid->currentIndex().column(), grid->currentIndex().row()), cell);
 }
 
 QTEST_MAIN(tst_realtime_window)

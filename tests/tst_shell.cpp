@@ -1,42 +1,52 @@
 // The main window: start-up, the message table and the language menu, the toolbar and the
 // child windows it opens, what the link shows on the frame, and the printer's PDF fallback.
 
-#include "fixtures/capturing_printer.h"
-#include "fixtures/fake_clock.h"
-#include "fixtures/queued_dialogs.h"
-#include "fixtures/scripted_port.h"
+#include "db/db_schema.h"
+#include "db/dbengine.h"
+#include "fixtures/env_guard.h"
+#include "fixtures/full_disk.h"
+#include "fixtures/scripted_frame.h"
+#include "frame/port_setting.h"
+#include "frame/zt7mdi.h"
+#include "instrument/command_rules.h"
+#include "kit/app_context.h"
+#include "kit/form.h"
+#include "kit/keyed_toolbar.h"
+#include "kit/program_icon.h"
+#include "kit/qt_printer.h"
 #include "link/modulo1.h"
-#include "shell/app_context.h"
-#include "shell/db_schema.h"
-#include "shell/form.h"
-#include "shell/keyed_toolbar.h"
-#include "shell/port_setting.h"
-#include "shell/qt_printer.h"
-#include "shell/zt7mdi.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <stdexcept>
 
 using namespace zt7;
-using zt7::test::FakeClock;
-using zt7::test::ScriptedPort;
+using zt7::test::EnvGuard;
+using zt7::test::FullDisk;
 
 namespace {
 
@@ -45,7 +55,7 @@ const QColor green{0, 255, 0};
 
 // The program as main() puts it together, on a scripted port and queued dialogs, started in
 // a folder of its own.
-struct Rig
+struct Rig : zt7::test::ScriptedFrame
 {
     explicit Rig(const QString &folder = QString())
     {
@@ -63,15 +73,7 @@ struct Rig
         return QDir::currentPath() + QLatin1Char('/') + QLatin1String(databaseFileName);
     }
 
-    QTemporaryDir dir;
     QString oldFolder;
-    FakeClock clock;
-    ScriptedPort port{clock};
-    ZT7MDI frame;
-    Modulo1 link{port, clock, frame};
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    AppContext ctx{link, clock, dialogs, printer};
 };
 
 // A child window that logs what the frame does to it.
@@ -124,6 +126,28 @@ QMdiSubWindow *frameOf(ZT7MDI &frame, const QString &key)
     return form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
 }
 
+// Counts the paint events of the widgets it watches.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(std::initializer_list<QWidget *> watched)
+    {
+        for (QWidget *w : watched) {
+            counts[w] = 0;
+            w->installEventFilter(this);
+        }
+    }
+    QHash<QObject *, int> counts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts[watched];
+        return false;
+    }
+};
+
 int visibleChildren(ZT7MDI &frame)
 {
     int n = 0;
@@ -148,6 +172,8 @@ private slots:
     void emptyDatabaseFileIsCreatedAgain();
     void unusableDatabase_data();
     void unusableDatabase();
+    void startUpRefusalsInItalian_data();
+    void startUpRefusalsInItalian();
     void noDisplay();
 
     void toolbarButtons_data();
@@ -156,6 +182,7 @@ private slots:
     void languageMenu();
     void portChoiceMovesTheTick();
     void linkViewOnTheFrame();
+    void stripPaintedAFewTimesASecond();
 
     void windowOpensOnceAndComesToFront();
     void windowLoadShowingItself();
@@ -164,8 +191,13 @@ private slots:
     void unregisteredKeyDoesNothing();
     void closingTheFrameClosesChildren();
     void windowsFitTheScreen();
+    void windowsCarryTheProgramIcon();
 
     void pdfWhenThereIsNoPrinter();
+    void pdfOnAFullDisk_data();
+    void pdfOnAFullDisk();
+    void previewPdfOnAFullDisk();
+    void wholePdf();
 };
 
 void TstShell::messageTable_data()
@@ -248,7 +280,7 @@ void TstShell::startUp()
     QVERIFY(rig.frame.cmditaliano->isChecked());
     QVERIFY(!rig.frame.cmdinglese->isChecked());
     QCOMPARE(rig.ctx.language, 4);
-    QCOMPARE(rig.ctx.message(4), QStringLiteral("Vuoi continuare?"));
+    QCOMPARE(rig.ctx.message(MessageRow::continue_question), QStringLiteral("Vuoi continuare?"));
 
     // Start-up sends nothing and does not even open the port; it only sets the line.
     QCOMPARE(rig.port.eventNames(), QStringList());
@@ -340,6 +372,64 @@ void TstShell::unusableDatabase()
     QCOMPARE(rig.port.eventNames(), QStringList());
 }
 
+void TstShell::startUpRefusalsInItalian_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text"); // %1: the database file
+    QTest::newRow("not an SQLite database")
+        << "text"
+        << "Il file database %1 non puo' essere usato: non e' un database SQLite. Spostarlo altrove e "
+           "riavviare: il file non e' stato modificato.";
+    QTest::newRow("read-only") << "readOnly"
+                               << "Il file database %1 non puo' essere usato: e' di sola lettura. Renderlo "
+                                  "scrivibile e riavviare: il file non e' stato modificato.";
+    QTest::newRow("in use") << "inUse"
+                            << "Il file database %1 e' in uso da un altro programma. Chiudere quel "
+                               "programma e riavviare: il file non e' stato modificato.";
+}
+
+// The program starts in Italian: the database refusals right after start-up are Italian too.
+void TstShell::startUpRefusalsInItalian()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    FullDisk disk(FullDisk::Tmpfs); // a folder that can be made read-only, also for root
+    QTemporaryDir plain;
+    const QString folder = file == QLatin1String("readOnly") ? disk.folder() : plain.path();
+    if (file == QLatin1String("readOnly") && !disk.available())
+        QSKIP("no tmpfs can be mounted here (that needs root)");
+    const QString dbFile = QDir(folder).filePath(QLatin1String(databaseFileName));
+    if (file == QLatin1String("text")) {
+        QFile f(dbFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("programmi;configurazione\r\n");
+    } else {
+        Database::open(dbFile).reset();
+    }
+    if (file == QLatin1String("readOnly"))
+        QVERIFY(disk.readOnly());
+    // Another connection in the middle of a write holds the file for the whole busy time-out.
+    const QString holder = QStringLiteral("tst_shell_holder");
+    if (file == QLatin1String("inUse")) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        db.setDatabaseName(dbFile);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    {
+        Rig rig(folder);
+        QCOMPARE(rig.ctx.language, 4);
+        rig.dialogs.queueMessage(MsgResult::Ok);
+        QVERIFY(!rig.load());
+        const QVector<QueuedDialogs::Question> asked = rig.dialogs.messages();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].text, text.arg(dbFile));
+        QCOMPARE(asked[0].icon, MsgIcon::Stop);
+    }
+    if (file == QLatin1String("inUse"))
+        QSqlDatabase::removeDatabase(holder);
+}
+
 void TstShell::noDisplay()
 {
     const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/../zt7remote");
@@ -429,7 +519,7 @@ void TstShell::languageMenu()
             static_cast<PortHost &>(rig.frame).setLanguage(0);
     }
     QCOMPARE(rig.ctx.language, language);
-    QCOMPARE(rig.ctx.message(4), shown);
+    QCOMPARE(rig.ctx.message(MessageRow::continue_question), shown);
     // The ticks tell the truth: exactly the language the messages are in.
     QCOMPARE(rig.frame.cmdinglese->isChecked(), language == 0);
     QCOMPARE(rig.frame.cmditaliano->isChecked(), language == 4);
@@ -510,6 +600,71 @@ void TstShell::linkViewOnTheFrame()
     QCOMPARE(rig.dialogs.messages()[0].text, QStringLiteral("Access to /dev/ttyS0 was refused."));
     QCOMPARE(rig.dialogs.messages()[0].title, QStringLiteral("RS232 Port Setting"));
     QVERIFY(!rig.dialogs.unexpected());
+}
+
+void TstShell::stripPaintedAFewTimesASecond()
+{
+    // No event loop runs during an exchange: the strip is painted from the transport's calls,
+    // which step the bar for every character and every wait for data. It is painted a few times
+    // a second, whatever the number of steps, and shows the last value once the loop runs.
+    constexpr int intervalMs = 250;
+    Rig rig;
+    QVERIFY(rig.load());
+    rig.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.frame));
+    LinkView &view = rig.frame;
+    view.showProgress();
+    QTest::qWait(intervalMs + 50); // shown, painted, and the interval over
+    const auto allowed = [&](const QElapsedTimer &t) { return int(t.elapsed() / intervalMs) + 2; };
+
+    // 300 exchanges answered at once, one after the other, as a plan transfer runs them.
+    rig.link.port_connected = true;
+    for (int i = 0; i < 300; ++i)
+        rig.port.answer("OK\r");
+    PaintCount paints{rig.frame.pbar1, rig.frame.port_state};
+    QElapsedTimer burst;
+    burst.start();
+    for (int i = 0; i < 300; ++i) {
+        rig.link.cmd_text = QStringLiteral("FREQ 11778");
+        rig.link.send_command();
+        QVERIFY(rig.link.last_exchange_done());
+    }
+    QVERIFY2(
+        paints.counts[rig.frame.pbar1] <= allowed(burst),
+        qPrintable(
+            QStringLiteral("%1 paints in %2 ms").arg(paints.counts[rig.frame.pbar1]).arg(burst.elapsed())));
+
+    // A wait for an answer steps the bar every 20 ms.
+    paints.counts[rig.frame.pbar1] = 0;
+    QElapsedTimer wait;
+    wait.start();
+    for (int i = 1; i <= 50; ++i) {
+        view.setProgressValue(i);
+        QThread::msleep(20);
+    }
+    QVERIFY2(
+        paints.counts[rig.frame.pbar1] <= allowed(wait),
+        qPrintable(
+            QStringLiteral("%1 paints in %2 ms").arg(paints.counts[rig.frame.pbar1]).arg(wait.elapsed())));
+    QVERIFY(paints.counts[rig.frame.pbar1] >= 1); // it moves while the answer is awaited
+
+    // The connection label alike: a burst of changes is one paint or two.
+    paints.counts[rig.frame.port_state] = 0;
+    QElapsedTimer captions;
+    captions.start();
+    for (int i = 0; i < 200; ++i)
+        view.setPortState(QStringLiteral("RS232 ComPort %1 Connected").arg(i % 10 + 1), green);
+    QVERIFY(paints.counts[rig.frame.port_state] <= allowed(captions));
+
+    // The last value and caption show once the event loop runs again.
+    view.setProgressValue(37);
+    view.setPortState(QStringLiteral("RS232 ComPort 3 NOT Connected"), red);
+    QCOMPARE(view.progressValue(), 37);
+    paints.counts[rig.frame.pbar1] = 0;
+    QTRY_COMPARE(rig.frame.pbar1->value(), 37);
+    QTRY_VERIFY(paints.counts[rig.frame.pbar1] >= 1);
+    QCOMPARE(rig.frame.port_state->text(), QStringLiteral("RS232 ComPort 3 NOT Connected"));
+    QCOMPARE(rig.frame.portStateColour(), red);
 }
 
 void TstShell::windowOpensOnceAndComesToFront()
@@ -668,6 +823,37 @@ void TstShell::windowsFitTheScreen()
     QTRY_VERIFY(rig.frame.mdi->verticalScrollBar()->maximum() > 0);
 }
 
+// The frame and every child window show the program's icon, drawn in each size of the desktop's
+// icon theme, not the emblem Qt gives a sub-window without one.
+void TstShell::windowsCarryTheProgramIcon()
+{
+    const QList<QSize> sizes{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    const QIcon program = program_icon();
+    QCOMPARE(program.availableSizes(), sizes);
+    // Read once: the application and the main window ask for it at every start.
+    QCOMPARE(program_icon().cacheKey(), program.cacheKey());
+    const QImage drawn = program.pixmap(32).toImage();
+    QCOMPARE(drawn.size(), QSize(32, 32));
+    QCOMPARE(drawn.pixelColor(16, 28).name(), QStringLiteral("#2e3b4e")); // the meter's case
+
+    Rig rig;
+    QVERIFY(rig.load());
+    QStringList log;
+    registerProbe(rig.frame, QStringLiteral("program"), log);
+    rig.frame.show();
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    QMdiSubWindow *child = frameOf(rig.frame, QStringLiteral("program"));
+    QVERIFY(child);
+    const QImage qtEmblem =
+        child->style()->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, child).pixmap(32).toImage();
+    for (const QWidget *w : {static_cast<const QWidget *>(&rig.frame), static_cast<const QWidget *>(child)}) {
+        QCOMPARE(w->windowIcon().availableSizes(), sizes);
+        const QImage shown = w->windowIcon().pixmap(32).toImage();
+        QCOMPARE(shown, drawn);
+        QVERIFY(shown != qtEmblem);
+    }
+}
+
 void TstShell::pdfWhenThereIsNoPrinter()
 {
     if (!QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty())
@@ -720,6 +906,124 @@ void TstShell::pdfWhenThereIsNoPrinter()
     // An empty job prints nothing and asks nothing.
     QVERIFY(printer.endJob());
     QCOMPARE(dialogs.questions().size(), 3);
+}
+
+void TstShell::pdfOnAFullDisk_data()
+{
+    QTest::addColumn<int>("disk");
+    QTest::addColumn<bool>("tempOnIt"); // the temporary folder is on the full disk too
+    QTest::newRow("full tmpfs, the PDF's folder") << int(FullDisk::Tmpfs) << false;
+    QTest::newRow("full tmpfs, the temporary folder too") << int(FullDisk::Tmpfs) << true;
+    QTest::newRow("file size limit") << int(FullDisk::SizeLimit) << false;
+}
+
+// A printout into a PDF that does not fit says so with the file's name and leaves no truncated
+// PDF: an earlier file of that name stays as it was, a new name is not made, and nothing is left
+// in the temporary folder.
+void TstShell::pdfOnAFullDisk()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer: the PDF fallback is not used");
+    QFETCH(int, disk);
+    QFETCH(bool, tempOnIt);
+    FullDisk full{FullDisk::Kind(disk)};
+    if (!full.available())
+        QSKIP("no tmpfs can be mounted here (that needs root)");
+    QTemporaryDir temp;
+    EnvGuard tmpdir("TMPDIR", QFile::encodeName(tempOnIt ? full.folder() : temp.path()));
+    const QString earlier = full.path(QStringLiteral("report.pdf"));
+    {
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    full.fill();
+    const QStringList entries = QDir(full.folder()).entryList(QDir::Files | QDir::Hidden);
+
+    QueuedDialogs dialogs;
+    QtPrinter printer(dialogs);
+    for (const QString &target :
+         {full.path(QStringLiteral("report")), full.path(QStringLiteral("new.pdf"))}) {
+        for (int i = 0; i < 300; ++i)
+            printer.printLine(QStringLiteral("line %1 of a printout that does not fit").arg(i));
+        dialogs.queueFile(target);
+        QVERIFY(!printer.endJob());
+        const QString named =
+            target.endsWith(QLatin1String(".pdf")) ? target : target + QLatin1String(".pdf");
+        QVERIFY2(printer.errorText().contains(named), qPrintable(printer.errorText()));
+    }
+    full.release();
+    QFile f(earlier);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(full.folder()).entryList(QDir::Files | QDir::Hidden), entries);
+    QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!dialogs.unexpected());
+}
+
+// The print preview paints its pages without writing a file; printed from it into a PDF, the file
+// is written whole or not at all: on a full disk the earlier file stays and the failure names it.
+void TstShell::previewPdfOnAFullDisk()
+{
+    FullDisk full(FullDisk::Tmpfs);
+    if (!full.available())
+        QSKIP("no tmpfs can be mounted here (that needs root)");
+    const QString target = full.path(QStringLiteral("page.pdf"));
+    const QString other = full.path(QStringLiteral("other.pdf"));
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(other);
+    QPrintPreviewWidget preview(&printer);
+    QString error;
+    const QStringList lines{QStringLiteral("14/03/24\t10:00:00\t11778.0")};
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                     [&](QPrinter *p) { paint_preview_request(*p, lines, &error); });
+    preview.show();
+    preview.updatePreview();
+    QTRY_VERIFY(preview.pageCount() == 1);
+    QVERIFY(!QFile::exists(other)); // the preview's pages are no file
+    preview.print();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QFile whole(other);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QVERIFY(pdf_is_whole(whole.readAll()));
+
+    full.fill();
+    printer.setOutputFileName(target);
+    preview.print();
+    QVERIFY2(error.contains(target), qPrintable(error));
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("earlier"));
+}
+
+// What Qt's PDF printer writes is whole only with every byte up to its trailer: a file cut
+// anywhere is not, nor one with a byte lost before its cross-reference table.
+void TstShell::wholePdf()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("whole.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        QVERIFY(paint_lines(printer, {QStringLiteral("14/03/24\t10:00:00\t11778.0"), QString()}));
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf_is_whole(pdf));
+    for (const qsizetype cut :
+         {qsizetype(0), qsizetype(4096), pdf.size() / 2, pdf.size() - 40, pdf.size() - 7})
+        QVERIFY2(!pdf_is_whole(pdf.left(cut)), qPrintable(QString::number(cut)));
+    QByteArray lost = pdf;
+    lost.remove(pdf.size() / 3, 1);
+    QVERIFY(!pdf_is_whole(lost));
 }
 
 QTEST_MAIN(TstShell)

@@ -4,6 +4,7 @@
 #include "instrument_model.h"
 #include "sim_server.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
@@ -668,6 +669,20 @@ void TestSim::timing()
     if (wire) {
         // 11 bits a character at 38400 baud.
         QVERIFY2(totalUs >= expected.size() * 286 * 95 / 100, qPrintable(QString::number(totalUs)));
+        // Each character leaves at its deadline: the thread that serves the line may not be
+        // woken up to 50 us late as an ordinary thread is, or every answer ends that much late.
+        QStringList slacks;
+        bool precise = false;
+        for (const QString &task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile slack(QStringLiteral("/proc/%1/timerslack_ns").arg(task)); // every thread has its own
+            if (!slack.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray ns = slack.readAll().trimmed();
+            slacks << QString::fromLatin1(ns);
+            precise = precise || ns.toLongLong() <= 1000;
+        }
+        QVERIFY2(precise, qPrintable(slacks.join(u' ')));
     } else {
         QVERIFY(echoMs < delayMs / 2);
         QVERIFY(totalUs >= delayMs * 1000);

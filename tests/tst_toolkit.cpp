@@ -1,19 +1,24 @@
 // The control behaviours the windows build on: the key-press hook, length limits, Click raised
 // by changes made from code, the keyed toolbar, twips geometry and file-dialog filters.
 
-#include "shell/controls.h"
-#include "shell/keyed_toolbar.h"
-#include "shell/qt_dialogs.h"
-#include "shell/qt_printer.h"
-#include "shell/text_files.h"
-#include "shell/twips.h"
+#include "core/text_files.h"
+#include "fixtures/full_disk.h"
+#include "kit/controls.h"
+#include "kit/keyed_toolbar.h"
+#include "kit/qt_dialogs.h"
+#include "kit/qt_printer.h"
+#include "kit/twips.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +29,7 @@
 #include <sys/resource.h>
 
 using namespace zt7;
+using zt7::test::FullDisk;
 
 namespace {
 
@@ -73,10 +79,14 @@ private slots:
     void messageBoxAnswers();
     void inputBoxAnswers_data();
     void inputBoxAnswers();
+    void formBoxAnswers_data();
+    void formBoxAnswers();
 
     void dialogsShowPlainText();
     void fileDialogModes_data();
     void fileDialogModes();
+    void saveDialogSuffix_data();
+    void saveDialogSuffix();
     void plainLabels();
     void printedColumnsLineUp_data();
     void printedColumnsLineUp();
@@ -84,8 +94,13 @@ private slots:
     void textLines_data();
     void textLines();
     void readOnlyTheLinesAsked();
+    void overlongLine_data();
+    void overlongLine();
+    void lineLessFileIsNotReadWhole();
     void appendIsWholeOrNothing();
     void saveAndOverwrite();
+    void savesOnAFullDisk_data();
+    void savesOnAFullDisk();
 };
 
 void TstToolkit::keyHookOnTextBox_data()
@@ -138,7 +153,7 @@ void TstToolkit::keyHookOnTextBox()
     TextBox box(start);
     box.setCursorPosition(int(start.size()));
     QList<int> seen;
-    installKeyPress(&box, [&](int &key) {
+    install_key_press(&box, [&](int &key) {
         seen << key;
         if (drop)
             key = 0;
@@ -157,7 +172,7 @@ void TstToolkit::keyHookOnList()
         list.addItems({QStringLiteral("13V"), QStringLiteral("18V")});
         list.setCurrentIndex(0);
         QList<int> seen;
-        installKeyPress(&list, [&](int &key) {
+        install_key_press(&list, [&](int &key) {
             seen << key;
             if (drop)
                 key = 0;
@@ -463,14 +478,14 @@ void TstToolkit::twipsConversion()
     QFETCH(int, pixels);
 
     QCOMPARE(twips(twipValue), pixels);
-    QCOMPARE(twipsRect(twipValue, 30, 1440, twipValue), QRect(pixels, 2, 96, pixels));
-    QCOMPARE(twipsSize(1440, twipValue), QSize(96, pixels));
+    QCOMPARE(twips_rect(twipValue, 30, 1440, twipValue), QRect(pixels, 2, 96, pixels));
+    QCOMPARE(twips_size(1440, twipValue), QSize(96, pixels));
 
     QWidget parent;
     QWidget child(&parent);
-    placeTwips(&child, twipValue, 1440, 2880, 720);
+    place_twips(&child, twipValue, 1440, 2880, 720);
     QCOMPARE(child.geometry(), QRect(pixels, 96, 192, 48));
-    resizeTwips(&child, 1440, 15);
+    resize_twips(&child, 1440, 15);
     QCOMPARE(child.size(), QSize(96, 1));
 }
 
@@ -499,7 +514,7 @@ void TstToolkit::fileFilter()
 {
     QFETCH(QString, bar);
     QFETCH(QString, qt);
-    QCOMPARE(qtFileFilter(bar), qt);
+    QCOMPARE(qt_file_filter(bar), qt);
 }
 
 namespace {
@@ -635,6 +650,61 @@ void TstToolkit::inputBoxAnswers()
     QCOMPARE(answer, result);
 }
 
+void TstToolkit::formBoxAnswers_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QStringList>("result");
+    QTest::newRow("OK") << true << QStringList{"ACME Antenne srl", "2024-"};
+    QTest::newRow("Cancel") << false << QStringList{"ACME", ""};
+}
+
+void TstToolkit::formBoxAnswers()
+{
+    QFETCH(bool, accept);
+    QFETCH(QStringList, result);
+    QtDialogs dialogs;
+    QVector<FormLine> lines = {{QStringLiteral("Customer"), QStringLiteral("ACME"), 200},
+                               {QStringLiteral("<b>Job</b> number"), QString(), 5}};
+    QString title;
+    QStringList names, proposed, captions;
+    QList<int> formats, lengths;
+    bool buddies = true;
+    answerNextDialog<QDialog>([&](QDialog *box) {
+        title = box->windowTitle();
+        const QList<QLineEdit *> edits = box->findChildren<QLineEdit *>();
+        for (QLineEdit *edit : edits) {
+            names << edit->accessibleName();
+            proposed << edit->text();
+            lengths << edit->maxLength();
+        }
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            captions << label->text();
+            formats << int(label->textFormat());
+            buddies = buddies && edits.contains(qobject_cast<QLineEdit *>(label->buddy()));
+        }
+        if (edits.size() == 2) {
+            edits[0]->setText(QStringLiteral("ACME Antenne srl"));
+            QTest::keyClicks(edits[1], QStringLiteral("2024-117")); // typed as the operator types
+        }
+        if (accept)
+            box->accept();
+        else
+            box->reject();
+    });
+    const bool answered = dialogs.formBox(QStringLiteral("Report"), lines);
+
+    QCOMPARE(title, QStringLiteral("Report"));
+    // Each entry box under its caption, shown as plain text and known by it.
+    QCOMPARE(captions, (QStringList{"Customer", "<b>Job</b> number"}));
+    QCOMPARE(formats, (QList<int>{int(Qt::PlainText), int(Qt::PlainText)}));
+    QVERIFY(buddies);
+    QCOMPARE(names, captions);
+    QCOMPARE(proposed, (QStringList{"ACME", ""}));
+    QCOMPARE(lengths, (QList<int>{200, 5}));
+    QCOMPARE(answered, accept);
+    QCOMPARE((QStringList{lines[0].text, lines[1].text}), result);
+}
+
 void TstToolkit::dialogsShowPlainText()
 {
     // What a box says may quote the instrument: markup in it is shown as typed, never rendered
@@ -670,63 +740,112 @@ void TstToolkit::dialogsShowPlainText()
 void TstToolkit::fileDialogModes_data()
 {
     QTest::addColumn<FileDialogKind>("kind");
-    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("existing"); // run.log is there
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("questions"); // overwrite questions asked (each answered No)
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<int>("acceptMode");
 
     const int open = QFileDialog::AcceptOpen, save = QFileDialog::AcceptSave;
+    const int existingFile = QFileDialog::ExistingFile, anyFile = QFileDialog::AnyFile;
     QTest::newRow("open, existing file")
-        << FileDialogKind::Open << true << true << int(QFileDialog::ExistingFile) << open;
+        << FileDialogKind::Open << true << "run.log" << true << "run.log" << 0 << existingFile << open;
     QTest::newRow("open, new name refused")
-        << FileDialogKind::Open << false << false << int(QFileDialog::ExistingFile) << open;
+        << FileDialogKind::Open << false << "run.log" << false << "" << 0 << existingFile << open;
     QTest::newRow("log: new name taken")
-        << FileDialogKind::OpenOrNew << false << true << int(QFileDialog::AnyFile) << open;
+        << FileDialogKind::OpenOrNew << false << "run.log" << true << "run.log" << 0 << anyFile << open;
     QTest::newRow("log: existing file taken, no question")
-        << FileDialogKind::OpenOrNew << true << true << int(QFileDialog::AnyFile) << open;
-    QTest::newRow("save, new name") << FileDialogKind::Save << false << true << int(QFileDialog::AnyFile)
-                                    << save;
+        << FileDialogKind::OpenOrNew << true << "run.log" << true << "run.log" << 0 << anyFile << open;
+    QTest::newRow("save, new name") << FileDialogKind::Save << false << "run.log" << true << "run.log" << 0
+                                    << anyFile << save;
+    QTest::newRow("save, new name without extension gets it")
+        << FileDialogKind::Save << false << "run" << true << "run.log" << 0 << anyFile << save;
+    QTest::newRow("save, existing file: asked")
+        << FileDialogKind::Save << true << "run.log" << false << "" << 1 << anyFile << save;
+    QTest::newRow("save, existing file typed without extension: asked")
+        << FileDialogKind::Save << true << "run" << false << "" << 1 << anyFile << save;
 }
 
 void TstToolkit::fileDialogModes()
 {
     QFETCH(FileDialogKind, kind);
     QFETCH(bool, existing);
+    QFETCH(QString, typed);
     QFETCH(bool, accepted);
+    QFETCH(QString, chosen);
+    QFETCH(int, questions);
     QFETCH(int, fileMode);
     QFETCH(int, acceptMode);
 
     QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("run.log"));
     if (existing)
-        QVERIFY(overwrite_text_file(name, "row\r\n"));
-    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(kind, QStringLiteral("(*.log)|*.log"), name);
+        QVERIFY(overwrite_text_file(dir.filePath(QStringLiteral("run.log")), "row\r\n"));
+    const std::unique_ptr<QFileDialog> dialog =
+        make_file_dialog(kind, QStringLiteral("(*.log)|*.log"), dir.filePath(typed));
     QCOMPARE(int(dialog->fileMode()), fileMode);
     QCOMPARE(int(dialog->acceptMode()), acceptMode);
     QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("(*.log)")});
+    // Only the save dialog asks before overwriting, and it is Qt's own, which asks about the name
+    // with its extension.
+    const bool save = kind == FileDialogKind::Save;
+    QCOMPARE(dialog->testOption(QFileDialog::DontConfirmOverwrite), kind == FileDialogKind::OpenOrNew);
+    QCOMPARE(dialog->testOption(QFileDialog::DontUseNativeDialog), save);
+    QCOMPARE(dialog->defaultSuffix(), save ? QStringLiteral("log") : QString());
 
-    // The real dialog, shown without a modal loop, is pressed as the operator presses Open with
-    // the name typed in. A question about overwriting would be a message box: there must be none.
+    // The real dialog, shown without a modal loop, is pressed as the operator presses Open or
+    // Save with the name typed in. A question about overwriting is a Yes/No box: it is counted
+    // and answered No (the open dialog's box about a missing file only has OK).
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    int questions = 0;
+    int asked = 0;
     QTimer guard;
     QObject::connect(&guard, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            ++questions;
-            box->reject();
+            if (QAbstractButton *no = box->button(QMessageBox::No)) {
+                ++asked;
+                no->click();
+            } else {
+                box->reject();
+            }
         }
     });
     guard.start(0);
-    static_cast<QDialog *>(dialog.get())->accept(); // the Open button
+    static_cast<QDialog *>(dialog.get())->accept(); // the Open or Save button
     guard.stop();
+    QCOMPARE(asked, questions);
     QCOMPARE(dialog->result() == QDialog::Accepted, accepted);
     if (accepted)
-        QCOMPARE(dialog->selectedFiles(), QStringList{name});
-    if (kind == FileDialogKind::OpenOrNew)
-        QCOMPARE(questions, 0);
+        QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(chosen)});
     dialog->hide();
+}
+
+void TstToolkit::saveDialogSuffix_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("listing") << "(*.dwl)|*.dwl"
+                             << "dwl";
+    QTest::newRow("PDF") << "(*.pdf)|*.pdf"
+                         << "pdf";
+    QTest::newRow("several patterns: the first") << "Logs (*.log)|*.log;*.txt"
+                                                 << "log";
+    QTest::newRow("any file") << "All files|*.*"
+                              << "";
+    QTest::newRow("no pattern") << "All files|*"
+                                << "";
+}
+
+// The real save dialog of each filter, as the windows get it.
+void TstToolkit::saveDialogSuffix()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    const std::unique_ptr<QFileDialog> dialog = make_file_dialog(FileDialogKind::Save, filter, QString());
+    QCOMPARE(dialog->defaultSuffix(), suffix);
+    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
 }
 
 void TstToolkit::plainLabels()
@@ -736,7 +855,7 @@ void TstToolkit::plainLabels()
     QCOMPARE(label.textFormat(), Qt::PlainText);
     QCOMPARE(label.text(), QStringLiteral("<b>FAIL</b>"));
     auto *own = new QLabel(QStringLiteral("<i>x</i>"), &parent);
-    setPlainTextLabels(&parent);
+    set_plain_text_labels(&parent);
     QCOMPARE(own->textFormat(), Qt::PlainText);
 }
 
@@ -759,7 +878,7 @@ void TstToolkit::printedColumnsLineUp_data()
 void TstToolkit::printedColumnsLineUp()
 {
     QFETCH(QStringList, lines);
-    QTEST(expandTabStops(lines), "printed");
+    QTEST(expand_tab_stops(lines), "printed");
 }
 
 void TstToolkit::textLines_data()
@@ -803,10 +922,11 @@ void TstToolkit::textLines()
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t.log"));
     QVERIFY(overwrite_text_file(name, bytes));
-    const TextLines read = read_text_lines(name, maxLines);
+    const TextLines read = read_text_lines(name, maxLines, 1 << 20);
     QVERIFY(read.opened);
     QCOMPARE(read.lines, lines);
     QCOMPARE(read.more, more);
+    QCOMPARE(read.overlong, 0);
 }
 
 void TstToolkit::readOnlyTheLinesAsked()
@@ -817,11 +937,74 @@ void TstToolkit::readOnlyTheLinesAsked()
     QByteArray line((1 << 20) - 1, 'x');
     const QByteArray bytes = line + "\r\n" + line + "\r\n" + line + "\r\n";
     QVERIFY(overwrite_text_file(name, bytes));
-    const TextLines two = read_text_lines(name, 2);
+    const TextLines two = read_text_lines(name, 2, 1 << 20);
     QCOMPARE(two.lines.size(), 2);
     QCOMPARE(two.lines[1].size(), line.size());
     QVERIFY(two.more);
-    QVERIFY(!read_text_lines(dir.filePath(QStringLiteral("missing.log")), 2).opened);
+    QVERIFY(!read_text_lines(dir.filePath(QStringLiteral("missing.log")), 2, 1 << 20).opened);
+}
+
+void TstToolkit::overlongLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("overlong");
+    QTest::addColumn<bool>("more");
+
+    // Every row reads with lines of at most four bytes.
+    QTest::newRow("lines at the bound, ends not counted")
+        << QByteArray("abcd\r\nefgh\nijkl\rmnop") << 10 << QStringList{"abcd", "efgh", "ijkl", "mnop"} << 0
+        << false;
+    QTest::newRow("second line one byte over")
+        << QByteArray("abcd\r\nefghi\r\nxy\r\n") << 10 << QStringList{"abcd"} << 2 << false;
+    QTest::newRow("no line end at all") << QByteArray("abcdefgh") << 10 << QStringList{} << 1 << false;
+    QTest::newRow("after a lone CR") << QByteArray("ab\rcdefg") << 10 << QStringList{"ab"} << 2 << false;
+    QTest::newRow("past the lines asked: more, not an error")
+        << QByteArray("ab\r\ncdefgh") << 1 << QStringList{"ab"} << 0 << true;
+}
+
+// A line longer than the reader allows ends the reading there, and says which line it is.
+void TstToolkit::overlongLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxLines);
+    QFETCH(QStringList, lines);
+    QFETCH(int, overlong);
+    QFETCH(bool, more);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("t.log"));
+    QVERIFY(overwrite_text_file(name, bytes));
+    const TextLines read = read_text_lines(name, maxLines, 4);
+    QVERIFY(read.opened);
+    QCOMPARE(read.lines, lines);
+    QCOMPARE(read.overlong, overlong);
+    QCOMPARE(read.more, more);
+}
+
+// A file without line ends costs the reader one line's bound, not the file: 64 MB of it, read
+// for 100 lines of at most 8 KB, leave the peak memory of the process as it was (the whole file
+// read and decoded would add some 200 MB), and the line is named.
+void TstToolkit::lineLessFileIsNotReadWhole()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("flat.log"));
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            QCOMPARE(file.write(block), block.size());
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const TextLines read = read_text_lines(name, 100, 8192);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QCOMPARE(read.overlong, 1);
+    QVERIFY(read.lines.isEmpty());
+    const long grownKb = after.ru_maxrss - before.ru_maxrss;
+    QVERIFY2(grownKb < 16 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 KB").arg(grownKb)));
 }
 
 void TstToolkit::appendIsWholeOrNothing()
@@ -886,6 +1069,49 @@ void TstToolkit::saveAndOverwrite()
              QStringList{QStringLiteral("list.dwl")}); // no temporary left
     QVERIFY(!save_text_file(dir.filePath(QStringLiteral("no/folder/x.dwl")), "x"));
     QVERIFY(!overwrite_text_file(dir.filePath(QStringLiteral("no/folder/x.dwl")), "x"));
+}
+
+void TstToolkit::savesOnAFullDisk_data()
+{
+    QTest::addColumn<int>("disk");
+    QTest::newRow("full tmpfs") << int(FullDisk::Tmpfs);
+    QTest::newRow("file size limit") << int(FullDisk::SizeLimit);
+}
+
+// A save that does not fit says so, with the system's reason (a write cut short said as such,
+// not as "Unknown error"), and leaves the earlier file as it was: a small one (its bytes wait in
+// Qt's buffer until the temporary is committed), a large one, and one written by the caller into
+// its own QSaveFile (a PDF, an image).
+void TstToolkit::savesOnAFullDisk()
+{
+    QFETCH(int, disk);
+    FullDisk full{FullDisk::Kind(disk)};
+    if (!full.available())
+        QSKIP("no tmpfs can be mounted here (that needs root)");
+    const QString name = full.path(QStringLiteral("list.dwl"));
+    QVERIFY(overwrite_text_file(name, "old\r\n"));
+    full.fill();
+    const QStringList entries = QDir(full.folder()).entryList(QDir::Files | QDir::Hidden);
+
+    QString why;
+    QVERIFY(!save_text_file(name, "new, longer than what fits\r\n", &why));
+    QVERIFY2(!why.isEmpty() && !why.contains(QLatin1String("Unknown error")), qPrintable(why));
+    why.clear();
+    QVERIFY(!save_text_file(name, QByteArray(100000, 'x'), &why));
+    QVERIFY2(!why.isEmpty() && !why.contains(QLatin1String("Unknown error")), qPrintable(why));
+    why.clear();
+    {
+        QSaveFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a small image\r\n");
+        QVERIFY(!commit_save_file(file, &why));
+        QVERIFY2(!why.isEmpty() && !why.contains(QLatin1String("Unknown error")), qPrintable(why));
+    }
+    full.release();
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old\r\n"));
+    QCOMPARE(QDir(full.folder()).entryList(QDir::Files | QDir::Hidden), entries); // no temporary left
 }
 
 QTEST_MAIN(TstToolkit)

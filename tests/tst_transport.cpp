@@ -1,9 +1,7 @@
 // The command transport against a scripted instrument on a fake clock: framing, retries,
 // time-outs, pacing and what the main window shows meanwhile.
 
-#include "fixtures/fake_clock.h"
-#include "fixtures/recording_link_view.h"
-#include "fixtures/scripted_port.h"
+#include "fixtures/scripted_rig.h"
 #include "link/line_trace.h"
 #include "link/link_scopes.h"
 #include "link/modulo1.h"
@@ -19,30 +17,31 @@ using namespace zt7::test;
 
 namespace {
 
-struct Rig
+// The transport on the scripted port, the link up.
+struct Rig : ScriptedLine
 {
-    Rig()
-    {
-        port.setPortNumber(1);
-        link.port_connected = true;
-    }
+    Rig() { link.port_connected = true; }
+    explicit Rig(CommandRule rule) : ScriptedLine(rule) { link.port_connected = true; }
     double elapsed() const { return clock.seconds() - start; }
-    QStringList sentLines() const
-    {
-        QStringList lines;
-        for (const QByteArray &l : port.lines())
-            lines << QString::fromLatin1(l);
-        return lines;
-    }
 
-    FakeClock clock;
-    ScriptedPort port{clock};
-    RecordingLinkView view;
-    Modulo1 link{port, clock, view};
     const double start = clock.seconds();
 };
 
 const QColor kRed(255, 0, 0);
+
+// Rules other than the instrument's, to see that the transport waits and reads as its rule says.
+CommandNeeds sevenSeconds(const QString &)
+{
+    return {7, false, CommandNeeds::AnswerClose::CrOk};
+}
+CommandNeeds sevenSecondsWhileFlowing(const QString &)
+{
+    return {7, true, CommandNeeds::AnswerClose::CrOk};
+}
+CommandNeeds closedByOkAlone(const QString &)
+{
+    return {15, false, CommandNeeds::AnswerClose::Ok};
+}
 
 } // namespace
 
@@ -52,10 +51,12 @@ class tst_transport : public QObject
 private slots:
     void returnsAtOnceWhenLinkUnusable_data();
     void returnsAtOnceWhenLinkUnusable();
-    void replyTimeout_data();
-    void replyTimeout();
+    void latin1TextGoesOutAsItself();
     void processReply_data();
     void processReply();
+
+    void transportTakesItsRule_data();
+    void transportTakesItsRule();
 
     void answeredQuery();
     void refusalIsSentAgain_data();
@@ -67,6 +68,7 @@ private slots:
     void missingOkLosesTheLinkWithoutRetry();
     void replyStillFlowingOutlastsItsTimeout();
     void longListingIsReadAtLineSpeed();
+    void listingKeptAsBytes();
     void silenceAfterPartOfAReplyEndsIt();
     void charactersArePacedAgainstDeadlines();
     void vanishedLineEndsWithoutBusyLooping();
@@ -76,6 +78,7 @@ private slots:
 
     void outcomes_data();
     void outcomes();
+    void trickledListingTellsTheOperator_data();
     void trickledListingTellsTheOperator();
     void floodStopsAt64MB();
     void stalledCharacterStillGetsItsPause();
@@ -99,10 +102,19 @@ void tst_transport::returnsAtOnceWhenLinkUnusable_data()
     QTest::addColumn<bool>("connected");
     QTest::addColumn<bool>("muted");
     QTest::addColumn<bool>("raw");
-    QTest::newRow("link down") << false << false << false;
-    QTest::newRow("muted") << true << true << false;
-    QTest::newRow("raw, link down") << false << false << true;
-    QTest::newRow("raw, muted") << true << true << true;
+    QTest::addColumn<QString>("command");
+    const QString atten = QStringLiteral("ATTEN?");
+    QTest::newRow("link down") << false << false << false << atten;
+    QTest::newRow("muted") << true << true << false << atten;
+    QTest::newRow("raw, link down") << false << false << true << atten;
+    QTest::newRow("raw, muted") << true << true << true << atten;
+    // Written as Latin-1 the euro sign would leave as "?", and the echo would never be the
+    // command: nothing goes out, the link stays up.
+    QTest::newRow("a character the line cannot carry")
+        << true << false << false << QStringLiteral("LOGO A\u20acB");
+    QTest::newRow("raw, a character the line cannot carry")
+        << true << false << true << QStringLiteral("S00A\u20ac\rS9030000FC");
+    QTest::newRow("half a surrogate pair") << true << false << false << QStringLiteral("ASLNAME 3 A\xd83d");
 }
 
 void tst_transport::returnsAtOnceWhenLinkUnusable()
@@ -110,16 +122,18 @@ void tst_transport::returnsAtOnceWhenLinkUnusable()
     QFETCH(bool, connected);
     QFETCH(bool, muted);
     QFETCH(bool, raw);
+    QFETCH(QString, command);
     Rig rig;
     rig.port.answer(" 6\rOK\r");
     rig.link.port_connected = connected;
     rig.link.mute_commands = muted;
     rig.link.reply_text = QStringLiteral("previous");
     rig.view.value = 37;
-    rig.link.cmd_text = QStringLiteral("ATTEN?");
+    rig.link.cmd_text = command;
 
-    raw ? rig.link.send_raw() : rig.link.send_command();
+    const ExchangeOutcome outcome = raw ? rig.link.send_raw() : rig.link.send_command();
 
+    QCOMPARE(int(outcome), int(ExchangeOutcome::NotSent));
     QVERIFY(rig.port.events().isEmpty());
     QCOMPARE(rig.link.reply_text, QStringLiteral("previous"));
     QVERIFY(rig.view.progressVisible);
@@ -130,81 +144,127 @@ void tst_transport::returnsAtOnceWhenLinkUnusable()
     QVERIFY(!rig.link.last_exchange_done());
 }
 
-void tst_transport::replyTimeout_data()
+void tst_transport::latin1TextGoesOutAsItself()
 {
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<int>("seconds");
-    QTest::newRow("plain command") << "FREQ 11778" << 15;
-    QTest::newRow("query") << "ATTEN?" << 15;
-    QTest::newRow("DELETE") << "DELETE 00 99" << 240;
-    QTest::newRow("DATA") << "DATAOUT" << 240;
-    QTest::newRow("DATADELALL") << "DATADELALL" << 240;
-    QTest::newRow("ASL") << "ASLNAME?" << 60;
-    QTest::newRow("DATA and ASL") << "DATAASL" << 60;
-    QTest::newRow("MASTER") << "MASTERCOPY 6?" << 120;
-    QTest::newRow("case-sensitive") << "data" << 15;
-}
-
-void tst_transport::replyTimeout()
-{
-    QFETCH(QString, command);
-    QFETCH(int, seconds);
-    QCOMPARE(Modulo1::replyTimeoutFor(command), seconds);
+    // Every character up to U+00FF is one byte on the line, and the echo of those bytes is the
+    // command again.
+    Rig rig;
+    rig.port.answer("OK\r");
+    rig.port.answerRaw("OK\r");
+    rig.link.cmd_text = QStringLiteral("LOGO \u00d1\u00e9\u00b0\u00fc\u00ff");
+    QCOMPARE(int(rig.link.send_command()), int(ExchangeOutcome::Answered));
+    rig.link.cmd_text = QStringLiteral("S0\u00e9");
+    QCOMPARE(int(rig.link.send_raw()), int(ExchangeOutcome::Answered));
+    QCOMPARE(rig.port.lines(), (QList<QByteArray>{"LOGO \xd1\xe9\xb0\xfc\xff", "S0\xe9"}));
+    QVERIFY(rig.link.port_connected);
 }
 
 void tst_transport::processReply_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("raw");
+    QTest::addColumn<bool>("okAlone"); // the answer closes with "OK" right after its last CR
     QTest::addColumn<QString>("reply");
     QTest::newRow("query") << "ATTEN?"
-                           << "ATTEN?\r 6\rOK\r"
-                           << " 6";
-    QTest::newRow("multi-line query") << "ASLNAME?"
-                                      << "ASLNAME?\r01\tASTRA\r02\tHOTBIRD\rOK\r"
-                                      << "01\tASTRA\r02\tHOTBIRD";
+                           << "ATTEN?\r 6\rOK\r" << false << " 6";
+    QTest::newRow("multi-line query")
+        << "ASLNAME?"
+        << "ASLNAME?\r01\tASTRA\r02\tHOTBIRD\rOK\r" << false << "01\tASTRA\r02\tHOTBIRD";
     QTest::newRow("BERQPSK? keeps its last line's CR until the end")
         << "BERQPSK?"
-        << "BERQPSK?\rCHBER :2.0E-05\rMER   :12.8\rOK\r"
-        << "CHBER :2.0E-05\rMER   :12.8";
+        << "BERQPSK?\rCHBER :2.0E-05\rMER   :12.8\rOK\r" << true << "CHBER :2.0E-05\rMER   :12.8";
     QTest::newRow("BERQPSK? without trailing CR") << "BERQPSK?"
-                                                  << "BERQPSK?\rX1OK\r"
-                                                  << "X1";
+                                                  << "BERQPSK?\rX1OK\r" << true << "X1";
+    QTest::newRow("the same without the rule loses a character") << "BERQPSK?"
+                                                                 << "BERQPSK?\rX1OK\r" << false << "X";
+    QTest::newRow("OK alone after LF keeps the LF") << "ATTEN?"
+                                                    << "ATTEN?\r 6\r\nOK\r" << true << " 6\r\n";
+    QTest::newRow("CR and OK after LF") << "ATTEN?"
+                                        << "ATTEN?\r 6\r\nOK\r" << false << " 6";
+    QTest::newRow("OK alone does not touch a command") << "BERQPSK"
+                                                       << "BERQPSK\rOK\r" << true << "OK";
     QTest::newRow("invalid parameter") << "FREQ?"
-                                       << "FREQ?\rInvalid Parameter(s)\rOK\r"
-                                       << "0";
+                                       << "FREQ?\rInvalid Parameter(s)\rOK\r" << false << "0";
     QTest::newRow("invalid parameter anywhere") << "UNIT?"
-                                                << "junkInvalid Parameter(s)"
-                                                << "0";
-    QTest::newRow("invalid parameter to a command is not a query") << "UNIT 09"
-                                                                   << "UNIT 09\rInvalid Parameter(s)\r"
-                                                                   << "Invalid Parameter(s)";
+                                                << "junkInvalid Parameter(s)" << false << "0";
+    QTest::newRow("invalid parameter to a command is not a query")
+        << "UNIT 09"
+        << "UNIT 09\rInvalid Parameter(s)\r" << false << "Invalid Parameter(s)";
     QTest::newRow("command") << "FREQ 11778"
-                             << "FREQ 11778\rOK\r"
-                             << "OK";
+                             << "FREQ 11778\rOK\r" << false << "OK";
     QTest::newRow("query answered OK alone") << "ATTEN?"
-                                             << "OK\r"
-                                             << "";
+                                             << "OK\r" << false << "";
     QTest::newRow("command answered OK alone is left as it is") << "MEASURE"
-                                                                << "OK\r"
-                                                                << "OK";
+                                                                << "OK\r" << false << "OK";
     QTest::newRow("shorter than the echo") << "FREQ 11778"
-                                           << "FREQ"
-                                           << "FREQ";
+                                           << "FREQ" << false << "FREQ";
     QTest::newRow("query shorter than OK") << "ATTEN?"
-                                           << "K"
-                                           << "K";
+                                           << "K" << false << "K";
     QTest::newRow("empty") << "ATTEN?"
-                           << ""
-                           << "";
+                           << "" << false << "";
 }
 
 void tst_transport::processReply()
 {
     QFETCH(QString, command);
     QFETCH(QString, raw);
+    QFETCH(bool, okAlone);
     QFETCH(QString, reply);
-    QCOMPARE(Modulo1::processReply(command, raw), reply);
+    const auto close = okAlone ? CommandNeeds::AnswerClose::Ok : CommandNeeds::AnswerClose::CrOk;
+    QCOMPARE(Modulo1::processReply(command, raw, close), reply);
+}
+
+// The transport reads no command's words: how long it waits, whether a listing may run past that
+// while it flows, and how it strips the answer all come from the rule it was built with.
+void tst_transport::transportTakesItsRule_data()
+{
+    QTest::addColumn<CommandRule>("rule");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("answer"); // after the echo
+    QTest::addColumn<double>("perCharMs");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<double>("earliest"); // fake seconds the exchange takes
+    QTest::addColumn<double>("latest");
+
+    // About 8.6 s at line speed (0.286 ms a character): longer than a 7-s time-out.
+    const QByteArray listing = QByteArray(30000, '6') + "\rOK\r";
+    const CommandRule instrument = command_needs;
+    QTest::newRow("the instrument's rule: 15 s for a setting")
+        << instrument << "FREQ 11778" << QByteArray() << 0.0 << false << "" << 15.0 << 15.1;
+    QTest::newRow("a 7-s rule for the same setting")
+        << CommandRule(sevenSeconds) << "FREQ 11778" << QByteArray() << 0.0 << false << "" << 7.0 << 7.1;
+    QTest::newRow("a flowing answer is cut at 7 s without the allowance")
+        << CommandRule(sevenSeconds) << "ATTEN?" << listing << 11.0 / 38.4 << false << "" << 7.0 << 7.1;
+    QTest::newRow("a flowing answer outlasts 7 s with it")
+        << CommandRule(sevenSecondsWhileFlowing) << "ATTEN?" << listing << 11.0 / 38.4 << true
+        << QString(30000, u'6') << 8.5 << 8.7;
+    QTest::newRow("the instrument's rule: CR and OK close a query")
+        << instrument << "ATTEN?" << QByteArray(" 6\r\nOK\r") << 0.0 << true << " 6" << 0.0 << 0.1;
+    QTest::newRow("a rule closing it with OK alone")
+        << CommandRule(closedByOkAlone) << "ATTEN?" << QByteArray(" 6\r\nOK\r") << 0.0 << true << " 6\r\n"
+        << 0.0 << 0.1;
+}
+
+void tst_transport::transportTakesItsRule()
+{
+    QFETCH(CommandRule, rule);
+    QFETCH(QString, command);
+    QFETCH(QByteArray, answer);
+    QFETCH(double, perCharMs);
+    QFETCH(bool, connected);
+    QFETCH(QString, reply);
+    QFETCH(double, earliest);
+    QFETCH(double, latest);
+    Rig rig(rule);
+    rig.port.answer(answer, 0, perCharMs);
+    rig.link.cmd_text = command;
+    rig.link.send_command();
+
+    QCOMPARE(rig.link.port_connected, connected);
+    QCOMPARE(rig.link.reply_text, reply);
+    QCOMPARE(rig.port.lines().size(), 1);
+    QVERIFY2(rig.elapsed() > earliest && rig.elapsed() < latest, qPrintable(QString::number(rig.elapsed())));
 }
 
 void tst_transport::answeredQuery()
@@ -381,6 +441,48 @@ void tst_transport::longListingIsReadAtLineSpeed()
     QVERIFY(rig.link.last_exchange_done());
     QCOMPARE(rig.link.reply_text, QString::fromLatin1(listing + "OK"));
     QVERIFY2(real.elapsed() < 5000, qPrintable(QString::number(real.elapsed())));
+}
+
+void tst_transport::listingKeptAsBytes()
+{
+    // A listing its caller keeps as bytes is the same exchange as send_command() and the same
+    // reply, byte for byte (every byte value the line carries), without reply_text; the bytes are
+    // handed over once, and no later exchange hands over an old listing.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    Rig rig;
+    rig.port.answer(all + "\rOK\r");
+    rig.link.cmd_text = QStringLiteral("DATAOUT");
+    QCOMPARE(int(rig.link.send_command()), int(ExchangeOutcome::Answered));
+    QCOMPARE(rig.link.reply_text, QString::fromLatin1(all + "\rOK"));
+    const QStringList asText = rig.port.eventNames();
+
+    rig.port.answer(all + "\rOK\r");
+    QCOMPARE(int(rig.link.send_listing()), int(ExchangeOutcome::Answered));
+    QCOMPARE(rig.port.eventNames().mid(asText.size()), asText);
+    QVERIFY(rig.link.reply_text.isEmpty());
+    QCOMPARE(rig.link.take_reply_bytes(), all + "\rOK");
+    QVERIFY(rig.link.take_reply_bytes().isEmpty());
+
+    // Bytes not taken are gone with the next exchange.
+    rig.port.answer("OK\rOK\r");
+    rig.link.send_listing();
+    rig.port.answer("OK\r");
+    rig.link.cmd_text = QStringLiteral("DEVICE 0");
+    rig.link.send_command();
+    QVERIFY(rig.link.take_reply_bytes().isEmpty());
+
+    // A listing cut off leaves nothing to take; one not sent leaves reply_text alone.
+    rig.port.answer("0001 011 18/12/26", 0, 1000);
+    rig.link.cmd_text = QStringLiteral("DATAOUT");
+    QCOMPARE(int(rig.link.send_listing()), int(ExchangeOutcome::LinkLost));
+    QVERIFY(rig.link.take_reply_bytes().isEmpty());
+    QVERIFY(rig.link.reply_text.isEmpty());
+    rig.link.reply_text = QStringLiteral("previous");
+    QCOMPARE(int(rig.link.send_listing()), int(ExchangeOutcome::NotSent));
+    QCOMPARE(rig.link.reply_text, QStringLiteral("previous"));
+    QVERIFY(rig.link.take_reply_bytes().isEmpty());
 }
 
 void tst_transport::silenceAfterPartOfAReplyEndsIt()
@@ -584,19 +686,36 @@ void tst_transport::outcomes()
     QVERIFY(!rig.link.last_exchange_done());
 }
 
+void tst_transport::trickledListingTellsTheOperator_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<double>("earliest");
+    QTest::addColumn<double>("latest");
+    // 240 s, plus twice the line time of the 249 characters heard by then (echo and 241 digits).
+    QTest::newRow("logger listing") << "DATAOUT" << 240.1 << 240.2;
+    // The satellite table: 120 s, plus twice the line time of its 14-character echo and the 121
+    // digits heard by then (0.077 s).
+    QTest::newRow("satellite table") << "MASTERCOPY 6?" << 120.07 << 120.12;
+}
+
+// A listing that keeps coming, one character a second, is cut near its time-out while it is
+// still flowing, and the operator is told why.
 void tst_transport::trickledListingTellsTheOperator()
 {
+    QFETCH(QString, command);
+    QFETCH(double, earliest);
+    QFETCH(double, latest);
     Rig rig;
     rig.port.setPortNumber(2);
     rig.port.answer(QByteArray(400, '6') + "\rOK\r", 0, 1000);
-    rig.link.cmd_text = QStringLiteral("DATAOUT");
+    rig.link.cmd_text = command;
     QCOMPARE(int(rig.link.send_command()), int(ExchangeOutcome::LinkLost));
 
-    QCOMPARE(rig.view.endlessReplies, QStringList{"trickle: DATAOUT"});
+    QCOMPARE(rig.view.endlessReplies, QStringList{QStringLiteral("trickle: ") + command});
     QCOMPARE(rig.view.caption, QStringLiteral("RS232 ComPort 2 NOT Connected"));
     QVERIFY(rig.link.reply_text.isEmpty());
-    // 240 s, plus twice the line time of the 249 characters heard by then.
-    QVERIFY2(rig.elapsed() > 240.1 && rig.elapsed() < 240.2, qPrintable(QString::number(rig.elapsed())));
+    QCOMPARE(rig.sentLines(), QStringList{command}); // never sent again
+    QVERIFY2(rig.elapsed() > earliest && rig.elapsed() < latest, qPrintable(QString::number(rig.elapsed())));
 }
 
 void tst_transport::floodStopsAt64MB()

@@ -2,23 +2,40 @@
 // points a chart draws), the window fed from real passes of the Real Time window, and the Real
 // Time window sending exactly the same commands whether the trend is open or not.
 
+#include "engine/measure_rules.h"
+#include "engine/measurement_page.h"
 #include "fixtures/capturing_printer.h"
 #include "fixtures/fake_clock.h"
+#include "fixtures/pdf_reading.h"
 #include "fixtures/queued_dialogs.h"
 #include "fixtures/realtime_fixture.h"
 #include "fixtures/recording_link_view.h"
 #include "fixtures/scripted_port.h"
+#include "fixtures/scripted_rig.h"
+#include "kit/app_context.h"
 #include "link/modulo1.h"
-#include "realtime/measurement_page.h"
 #include "realtime/realtime.h"
-#include "shell/app_context.h"
+#include "trend/report.h"
+#include "trend/tools.h"
 #include "trend/trend.h"
 #include "trend/trend_rules.h"
 
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QLegend>
 #include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScatterSeries>
+#include <QValueAxis>
 #include <QtTest>
 
+#include <cmath>
 #include <optional>
 
 using namespace zt7;
@@ -49,6 +66,59 @@ PassReading reading(const char *key, const char *shown)
     return r;
 }
 
+// A trend window on a link that is down, fed by hand with passes: it sends nothing of its own.
+struct TrendRig : ScriptedRig
+{
+    // In Italian, the context's own default.
+    TrendRig() : ScriptedRig(4) { t.Form_Load(); }
+    // The window on screen, as the operator opens it before the first pass comes.
+    bool show()
+    {
+        t.show();
+        return QTest::qWaitForWindowExposed(&t);
+    }
+    // One pass a second from `from`, reading `key` with the values given.
+    void feed(const QDateTime &from, const char *key, const QStringList &values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            PassReading r;
+            r.key = QString::fromLatin1(key);
+            r.shown = values[i];
+            t.pass_taken(passAt(from.addSecs(i), {r}));
+        }
+    }
+    trend t{app};
+};
+
+// The ink (dark pixels) of the time axis in a picture of the chart: the band between the plot's
+// bottom edge and the legend, where the axis' labels and its title stand, counted in the left
+// and in the right half of the plot's width. Without the axis the plot reaches down to the
+// legend and the band is empty. `image` may be the view's picture at another scale (the one
+// the report embeds).
+std::pair<int, int> timeAxisInk(const QImage &image, const trend &t)
+{
+    const QChart *chart = t.chartview->chart();
+    const QPoint origin = t.chartview->viewport()->geometry().topLeft();
+    const auto toImage = [&](const QPointF &scene) {
+        const QPointF p = QPointF(origin + t.chartview->mapFromScene(scene));
+        return QPointF(p.x() * image.width() / t.chartview->width(),
+                       p.y() * image.height() / t.chartview->height());
+    };
+    const QRectF plot = chart->plotArea();
+    const QPointF topLeft = toImage(QPointF(plot.left(), plot.bottom() + 3));
+    const QPointF bottomRight = toImage(QPointF(plot.right(), chart->legend()->geometry().top() - 1));
+    const int middle = int((topLeft.x() + bottomRight.x()) / 2);
+    int left = 0;
+    int right = 0;
+    for (int y = int(topLeft.y()); y < int(bottomRight.y()); ++y) {
+        for (int x = int(topLeft.x()); x < int(bottomRight.x()); ++x) {
+            if (qGray(image.pixel(x, y)) < 110)
+                ++(x < middle ? left : right);
+        }
+    }
+    return {left, right};
+}
+
 } // namespace
 
 class tst_trend : public QObject
@@ -63,6 +133,11 @@ private slots:
     void keeps_at_most_86400_points();
     void decimation_keeps_peaks();
     void window_follows_real_passes();
+    void time_axis_is_drawn();
+    void report_draws_the_chart_as_vectors();
+    void chart_drawn_opaque();
+    void readings_beyond_a_double_stay_on_the_axis_data();
+    void readings_beyond_a_double_stay_on_the_axis();
     void commands_unchanged_with_trend_open();
 };
 
@@ -206,17 +281,10 @@ void tst_trend::decimation_keeps_peaks()
 void tst_trend::window_follows_real_passes()
 {
     // A digital pass of the Real Time window, on a scripted instrument so every value is known.
-    FakeClock clock;
-    ScriptedPort port(clock);
-    RecordingLinkView view;
-    Modulo1 link(port, clock, view);
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    AppContext app(link, clock, dialogs, printer);
-    app.messages.load_messages();
-    realtime w(app);
+    ScriptedRig rig(4); // in Italian, the context's own default
+    realtime w(rig.app);
     w.Form_Load();
-    trend t(app);
+    trend t(rig.app);
     t.Form_Load();
     w.digitalmode();
     w.fsat->setText(QStringLiteral("1450.0"));
@@ -227,13 +295,13 @@ void tst_trend::window_follows_real_passes()
     w.alarm_stated[3]->setValue(1);
     w.mer_mind->setText(QStringLiteral("3"));
     w.mer_maxd->setText(QStringLiteral("40"));
-    link.port_connected = true;
+    rig.link.port_connected = true;
 
     const auto pass = [&](const char *mer) {
         for (int i = 0; i < 7; ++i)
-            port.answer("OK\r");
-        port.answer(QByteArray("CHBER :2.0E-05\rPvBER :<1.0E-08\rCFO   :-0.3\rMER   :") + mer + "\rOK\r");
-        port.answer("OK\r"); // the closing MEASURE
+            rig.port.answer("OK\r");
+        rig.port.answer(QByteArray("CHBER :2.0E-05\rPvBER :<1.0E-08\rCFO   :-0.3\rMER   :") + mer + "\rOK\r");
+        rig.port.answer("OK\r"); // the closing MEASURE
         w.barracomandi_ButtonClick(QStringLiteral("single_acq"));
     };
     pass("9.1");
@@ -282,7 +350,180 @@ void tst_trend::window_follows_real_passes()
     QVERIFY(!t.line(QStringLiteral("mer")));
     QCOMPARE(t.readout->text(), QString());
     QCOMPARE(t.series_state->count(), 0);
-    QVERIFY(!dialogs.unexpected());
+    QVERIFY(!rig.dialogs.unexpected());
+}
+
+void tst_trend::time_axis_is_drawn()
+{
+    // The window is open before the first pass, as the operator opens it; the time axis must be
+    // drawn in the PNG copy, after Clear, and in the report's chart.
+    TrendRig rig;
+    QVERIFY(rig.show());
+    rig.feed(t0, "mer", {"9.1", "9.4", "10.2", "11.0", "12.4"});
+    const QString png = rig.dir.filePath(QStringLiteral("chart.png"));
+    const auto saved = [&]() {
+        QFile::remove(png);
+        rig.dialogs.queueFile(png);
+        rig.t.cmdsavepng_Click();
+        return QImage(png);
+    };
+    QImage image = saved();
+    QVERIFY(!image.isNull());
+    auto [left, right] = timeAxisInk(image, rig.t);
+    // The first label (10:00:00) on the left, the last (10:01:00) on the right.
+    QVERIFY2(left > 40 && right > 40,
+             qPrintable(QStringLiteral("time axis ink %1, %2").arg(left).arg(right)));
+
+    rig.t.cmdclear_Click();
+    rig.feed(t0.addSecs(300), "mer", {"8.0", "8.5", "9.0"});
+    image = saved();
+    std::tie(left, right) = timeAxisInk(image, rig.t);
+    QVERIFY2(left > 40 && right > 40,
+             qPrintable(QStringLiteral("after Clear: time axis ink %1, %2").arg(left).arg(right)));
+
+    // The report draws the same chart as lines and text: read back from its PDF, its time
+    // labels are text, and it holds no picture.
+    const QString log = rig.dir.filePath(QStringLiteral("roof.log"));
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("14/05/24\t09:30:00\t1450.0\t\t\t\t\t\t9.0\t\t\r\n");
+    f.close();
+    const QString pdf = rig.dir.filePath(QStringLiteral("report.pdf"));
+    rig.dialogs.queueFile(log);
+    rig.dialogs.queueForm(QStringList(5));
+    rig.dialogs.queueFile(pdf);
+    report_Click(rig.app, std::nullopt, &rig.t, QString());
+    QVERIFY2(!rig.dialogs.unexpected(), qPrintable(rig.dialogs.unexpectedText()));
+    QCOMPARE(pdfImageCount(pdf), 0);
+    const QString text = pdfText(pdf);
+    for (const char *label : {"10:05:00", "10:05:30", "10:06:00", "Time", "MER"})
+        QVERIFY2(text.contains(QLatin1String(label)),
+                 qPrintable(QLatin1String(label) + QLatin1String(" not in: ") + text));
+}
+
+void tst_trend::report_draws_the_chart_as_vectors()
+{
+    // The chart in the report is drawn, not pasted: its series and its limits are lines (the
+    // limits dashed), its labels text, on the page of its heading, in the chart's proportions.
+    TrendRig rig;
+    for (int i = 0; i < 10; ++i) {
+        PassReading r = reading("mer", qPrintable(QString::number(9 + i % 4)));
+        r.alarm = true;
+        r.min = QStringLiteral("8");
+        r.max = QStringLiteral("12");
+        rig.t.pass_taken(passAt(t0.addSecs(i), {r}));
+    }
+    const auto report = [&](const QString &name) {
+        ReportData data;
+        data.titles = page_titles();
+        data.written = t0;
+        data.chart = report_chart(rig.t);
+        const QString pdf = rig.dir.filePath(name);
+        return write_report(data, pdf, 0) ? pdf : QString();
+    };
+    // A dash pattern set ("[4 2] 0 d") and a line begun with it ("x y m"): a dashed stroke.
+    const QRegularExpression dashed(
+        QStringLiteral("\\[\\s*[0-9.]+\\s+[0-9.]+\\s*\\]\\s*[0-9.]+\\s+d\\s+-?[0-9.]+\\s+-?[0-9.]+\\s+m\\s"));
+    const auto dashes = [&](const QString &pdf) {
+        int n = 0;
+        for (const QByteArray &s : pdfStreams(pdfBytes(pdf)))
+            n += int(QString::fromLatin1(s).count(dashed));
+        return n;
+    };
+    const QString limits = report(QStringLiteral("limits.pdf"));
+    QVERIFY(!limits.isEmpty());
+    QCOMPARE(pdfImageCount(limits), 0);
+    QVERIFY2(dashes(limits) > 0, "no dashed limit line");
+    const QStringList pages = pdfPages(limits);
+    QCOMPARE(pages.size(), 1);
+    for (const char *label : {"Trend", "10:00:00", "10:01:00", "MER"})
+        QVERIFY2(pages[0].contains(QLatin1String(label)), label);
+
+    // Without an alarm the chart has no limits, and nothing is dashed.
+    PassReading plain = reading("mer", "10.5");
+    rig.t.pass_taken(passAt(t0.addSecs(20), {plain}));
+    const QString without = report(QStringLiteral("plain.pdf"));
+    QCOMPARE(dashes(without), 0);
+}
+
+void tst_trend::chart_drawn_opaque()
+{
+    // Whatever colours the chart holds, the drawing for the report has no transparency (the
+    // archive form of PDF has none): a translucent colour is drawn as it shows over white.
+    TrendRig rig;
+    rig.feed(t0, "mer", {"9.1", "9.4", "10.2"});
+    QChart *chart = rig.t.chartview->chart();
+    chart->setBackgroundBrush(QColor(255, 0, 0, 102)); // 40 %: (255, 153, 153) over white
+    chart->legend()->setBrush(QColor(0, 0, 255, 51));
+    chart->legend()->setBackgroundVisible(true);
+    for (QAbstractAxis *a : chart->axes())
+        a->setGridLinePen(QPen(QColor(0, 0, 0, 60), 1));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf); // the plain form, which would write the transparency
+        QPainter painter(&writer);
+        rig.t.render_chart(painter, QRectF(0, 0, 4000, 2500));
+    }
+    const QByteArray bytes = pdf.data();
+    QCOMPARE(pdfTransparency(bytes), QStringList());
+    QByteArray drawn;
+    for (const QByteArray &s : pdfStreams(bytes))
+        drawn += s;
+    QVERIFY2(drawn.contains("1 0.6 0.6 scn") || QString::fromLatin1(drawn).contains(QRegularExpression(
+                                                    QStringLiteral("1 0\\.6000\\d* 0\\.6000\\d* scn"))),
+             "the background is not drawn as it shows over white");
+}
+
+void tst_trend::readings_beyond_a_double_stay_on_the_axis_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("level up and down") << "dcp" << QStringList{"62.5", "1e999", "-1e999", "63.0"};
+    QTest::newRow("level up only") << "dcp" << QStringList{"62.5", "1e999"};
+    QTest::newRow("cfo down only") << "cfo" << QStringList{"-0.3", "-1e999"};
+    QTest::newRow("ber up") << "chber" << QStringList{"2.0E-05", "1e999"};
+}
+
+void tst_trend::readings_beyond_a_double_stay_on_the_axis()
+{
+    // A hostile instrument's "1e999" is read as the largest double: the chart still fits its
+    // axis around every point it draws, and the readout keeps the text that was read.
+    QFETCH(QString, key);
+    QFETCH(QStringList, values);
+    TrendRig rig;
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("invalid range")));
+    rig.feed(t0, qPrintable(key), values);
+    rig.t.redraw();
+    const QLineSeries *line = rig.t.line(key);
+    QVERIFY(line);
+    QCOMPARE(line->count(), values.size());
+    const QAbstractAxis *axis = rig.t.valueAxis(trend_axis(key));
+    QVERIFY(axis);
+    double low = 0;
+    double high = 0;
+    if (const auto *v = qobject_cast<const QValueAxis *>(axis)) {
+        low = v->min();
+        high = v->max();
+    } else {
+        const auto *log = qobject_cast<const QLogValueAxis *>(axis);
+        QVERIFY(log);
+        low = log->min();
+        high = log->max();
+        QVERIFY(low > 0);
+    }
+    QVERIFY2(std::isfinite(low) && std::isfinite(high) && low < high,
+             qPrintable(QStringLiteral("axis %1 to %2").arg(low).arg(high)));
+    for (const QPointF &p : line->points())
+        QVERIFY2(std::isfinite(p.y()) && p.y() >= low && p.y() <= high,
+                 qPrintable(QStringLiteral("%1 outside %2 to %3").arg(p.y()).arg(low).arg(high)));
+    // The ordinary readings still have room on the axis: the range is not stretched beyond
+    // what a double's arithmetic and the labels can carry.
+    QVERIFY(high - low < 1e12);
+    QCOMPARE(rig.t.readout->text(), trend_series_name(key) + QLatin1Char(' ') + values.back());
+    if (values.contains(QStringLiteral("1e999")))
+        QVERIFY2(rig.t.maxhold_label->text().startsWith(QStringLiteral("Max 1e999 at ")),
+                 qPrintable(rig.t.maxhold_label->text()));
 }
 
 void tst_trend::commands_unchanged_with_trend_open()

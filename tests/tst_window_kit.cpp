@@ -3,81 +3,74 @@
 // the Language type over the message table, and the base window's load and activation order
 // inside the main frame.
 
-#include "fixtures/capturing_printer.h"
-#include "fixtures/fake_clock.h"
-#include "fixtures/queued_dialogs.h"
-#include "fixtures/scripted_port.h"
+#include "core/language.h"
+#include "core/messages.h"
+#include "fixtures/scripted_frame.h"
+#include "frame/zt7mdi.h"
+#include "instrument/command_rules.h"
+#include "kit/app_context.h"
+#include "kit/keyed_toolbar.h"
+#include "kit/layout.h"
+#include "kit/toolbar_table.h"
+#include "kit/tooltip_table.h"
+#include "kit/twips.h"
+#include "kit/window_base.h"
 #include "link/modulo1.h"
-#include "shell/app_context.h"
-#include "shell/keyed_toolbar.h"
-#include "shell/language.h"
-#include "shell/layout.h"
-#include "shell/messages.h"
-#include "shell/toolbar_table.h"
-#include "shell/tooltip_table.h"
-#include "shell/window_base.h"
-#include "shell/zt7mdi.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHash>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
+#include <cmath>
 #include <functional>
 
 using namespace zt7;
-using zt7::test::FakeClock;
-using zt7::test::ScriptedPort;
 
 namespace {
 
 // The toolbar of the plan window: 17 places, separators at 3, 6, 12 and 16.
 constexpr ToolbarEntry planToolbar[] = {
-    toolbarButton("previous", "Move to Previous Plan", "Seleziona il piano precedente", QStyle::SP_ArrowBack),
-    toolbarButton("next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward),
-    toolbarSeparator(),
-    toolbarButton("new", "Create New Plan", "Crea un nuovo piano di programmi"),
-    toolbarButton("delete", "Delete Plan", "Cancella il piano selezionato"),
-    toolbarSeparator(),
-    toolbarButton("store_new", "New Program", "Crea un nuovo programma"),
-    toolbarButton("store", "Update Program", "Memorizza programma"),
-    toolbarButton("programma_delete", "Delete Program from Plan",
-                  "Cancella il programma selezionato dal piano"),
-    toolbarButton("previous_prog", "Move to Previous Program", "Seleziona il programma precedente"),
-    toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo"),
-    toolbarSeparator(),
-    toolbarButton("accoda", "Append the new Plan of program", "Aggiunge il nuovo piano di programmi"),
-    toolbarButton("sostituisci", "Disable all and append the new Plan of program",
-                  "Disabilita i programmi ed aggiunge il nuovo piano"),
-    toolbarButton("nuovo", "Replace with the new Plan of program", "Cancella e rimpiazza con il nuovo piano"),
-    toolbarSeparator(),
-    toolbarButton("monitor", "Monitor acquisition options", "Opzioni per il monitoraggio con il piano"),
+    toolbar_button("previous", "Move to Previous Plan", "Seleziona il piano precedente",
+                   QStyle::SP_ArrowBack),
+    toolbar_button("next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward),
+    toolbar_separator(),
+    toolbar_button("new", "Create New Plan", "Crea un nuovo piano di programmi"),
+    toolbar_button("delete", "Delete Plan", "Cancella il piano selezionato"),
+    toolbar_separator(),
+    toolbar_button("store_new", "New Program", "Crea un nuovo programma"),
+    toolbar_button("store", "Update Program", "Memorizza programma"),
+    toolbar_button("programma_delete", "Delete Program from Plan",
+                   "Cancella il programma selezionato dal piano"),
+    toolbar_button("previous_prog", "Move to Previous Program", "Seleziona il programma precedente"),
+    toolbar_button("next_prog", "Move to Next Program", "Seleziona il programma sucessivo"),
+    toolbar_separator(),
+    toolbar_button("accoda", "Append the new Plan of program", "Aggiunge il nuovo piano di programmi"),
+    toolbar_button("sostituisci", "Disable all and append the new Plan of program",
+                   "Disabilita i programmi ed aggiunge il nuovo piano"),
+    toolbar_button("nuovo", "Replace with the new Plan of program",
+                   "Cancella e rimpiazza con il nuovo piano"),
+    toolbar_separator(),
+    toolbar_button("monitor", "Monitor acquisition options", "Opzioni per il monitoraggio con il piano"),
 };
 
 // A toolbar that opens as the measuring window's does: a button with no Italian text (its
 // tooltip tells the log state), a spacing button, a separator, then an ordinary button.
 constexpr ToolbarEntry stateToolbar[] = {
-    toolbarButton("save", "Open / Close file"),
-    toolbarSpacer(),
-    toolbarSeparator(),
-    toolbarButton("single", "Single Element", "Elemento singolo"),
+    toolbar_button("save", "Open / Close file"),
+    toolbar_spacer(),
+    toolbar_separator(),
+    toolbar_button("single", "Single Element", "Elemento singolo"),
 };
 
 // The program as the main frame runs it, on a scripted port: enough for child windows to open.
-struct Rig
-{
-    FakeClock clock;
-    ScriptedPort port{clock};
-    ZT7MDI frame;
-    Modulo1 link{port, clock, frame};
-    QueuedDialogs dialogs;
-    CapturingPrinter printer;
-    AppContext ctx{link, clock, dialogs, printer};
-
-    ~Rig() { frame.unloadAll(); }
-};
+using Rig = zt7::test::ScriptedFrame;
 
 // A window on the kit that logs its load steps, with the tooltip its box shows at each step.
 class ProbeWindow : public ChildWindow
@@ -88,8 +81,8 @@ public:
     {
         menu = build_unit_menu(QStringLiteral("Menu"), {0, 0, 900, 420});
         bar = build_toolbar(planToolbar, {900, 0, 3600, 420});
-        box = makeTextBox(this, QString(), 10, {1320, 600, 2775, 285});
-        frame = makeFrame(this, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 1200});
+        box = make_text_box(this, QString(), 10, {1320, 600, 2775, 285});
+        frame = make_frame(this, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 1200});
         tooltip(box, "Program's Group name", "Nome del gruppo di programmi");
         tooltip(frame, "Satellite options"); // the same in both languages
     }
@@ -98,6 +91,8 @@ public:
     QGroupBox *frame = nullptr;
     KeyedToolBar *bar = nullptr;
     UnitMenu menu;
+
+    using ChildWindow::refresh;
 
 protected:
     void load_lists() override { step(QStringLiteral("lists")); }
@@ -116,6 +111,28 @@ private:
     bool showsItself_;
 };
 
+// Counts the paint events of the widgets it watches.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(std::initializer_list<QWidget *> watched)
+    {
+        for (QWidget *w : watched) {
+            counts[w] = 0;
+            w->installEventFilter(this);
+        }
+    }
+    QHash<QObject *, int> counts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts[watched];
+        return false;
+    }
+};
+
 } // namespace
 
 class TstWindowKit : public QObject
@@ -126,10 +143,14 @@ private slots:
     void builderPlacesControl_data();
     void builderPlacesControl();
     void nestedContainers();
+    void layoutScaleConversion_data();
+    void layoutScaleConversion();
+    void windowFollowsItsFont();
+    void tightCaptionWidensTheWholeLayout();
     void labelsArePlainText_data();
     void labelsArePlainText();
-    void accessibleCaption_data();
-    void accessibleCaption();
+    void accessible_caption_data();
+    void accessible_caption();
 
     void tooltipTable_data();
     void tooltipTable();
@@ -146,6 +167,7 @@ private slots:
     void tooltipsFollowTheOpeningLanguage();
     void activationWaitsForTheLoad();
     void unitMenuAndExit();
+    void refreshPaintsWhatChanged();
 };
 
 // ---- builders
@@ -163,28 +185,34 @@ void TstWindowKit::builderPlacesControl_data()
     QTest::addColumn<QString>("shown"); // the caption or text the control shows
     QTest::addColumn<QString>("accessibleName");
 
-    const Builder label = [](QWidget *in, const QString &c, const Twips &at) { return makeLabel(in, c, at); };
+    const Builder label = [](QWidget *in, const QString &c, const Twips &at) {
+        return make_label(in, c, at);
+    };
     const Builder box = [](QWidget *in, const QString &c, const Twips &at) {
-        return makeTextBox(in, c, 6, at);
+        return make_text_box(in, c, 6, at);
     };
     const Builder combo = [](QWidget *in, const QString &, const Twips &at) {
-        return makeComboList(in, {QStringLiteral("OFF"), QStringLiteral("13V")}, at);
+        return make_combo_list(in, {QStringLiteral("OFF"), QStringLiteral("13V")}, at);
     };
-    const Builder frame = [](QWidget *in, const QString &c, const Twips &at) { return makeFrame(in, c, at); };
+    const Builder frame = [](QWidget *in, const QString &c, const Twips &at) {
+        return make_frame(in, c, at);
+    };
     const Builder check = [](QWidget *in, const QString &c, const Twips &at) {
-        return makeCheckBox(in, c, at, BoxSide::Right);
+        return make_check_box(in, c, at, BoxSide::Right);
     };
     const Builder option = [](QWidget *in, const QString &c, const Twips &at) {
-        return makeOptionButton(in, c, at);
+        return make_option_button(in, c, at);
     };
     const Builder button = [](QWidget *in, const QString &c, const Twips &at) {
-        return makeButton(in, c, at);
+        return make_button(in, c, at);
     };
-    const Builder lamp = [](QWidget *in, const QString &, const Twips &at) { return makeLamp(in, at); };
+    const Builder lamp = [](QWidget *in, const QString &, const Twips &at) { return make_lamp(in, at); };
     const Builder list = [](QWidget *in, const QString &, const Twips &at) {
-        return makeListBox(in, {}, at);
+        return make_list_box(in, {}, at);
     };
-    const Builder listing = [](QWidget *in, const QString &, const Twips &at) { return makeListing(in, at); };
+    const Builder listing = [](QWidget *in, const QString &, const Twips &at) {
+        return make_listing(in, at);
+    };
 
     // 15 twips make a pixel at 96 dpi; half a pixel rounds up.
     QTest::newRow("label") << label << "Plan Name:" << Twips{120, 650, 975, 255} << QRect(8, 43, 65, 17)
@@ -233,13 +261,8 @@ void TstWindowKit::builderPlacesControl()
     QWidget container;
     QWidget *w = build(&container, caption, at);
     QCOMPARE(w->parentWidget(), &container);
-    // A caption the drawn width cannot hold in this font widens its control to the right, by
-    // just what the font needs; everything else stays as drawn.
-    const bool cut =
-        !caption.isEmpty() && w->sizeHint().width() > pixels.width() &&
-        (qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w));
-    if (cut)
-        pixels.setWidth(w->sizeHint().width());
+    // Outside a window that set a layout scale, twips are the pixels of the layouts' own font; a
+    // caption never moves its control's edges (the window's scale gives it its room).
     QCOMPARE(w->geometry(), pixels);
     QCOMPARE(w->accessibleName(), accessibleName);
 
@@ -259,19 +282,132 @@ void TstWindowKit::nestedContainers()
 {
     // Positions are within the container: a box in a frame in a window.
     QWidget window;
-    QGroupBox *sat_opt = makeFrame(&window, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 2775});
-    QGroupBox *dig_opt = makeFrame(sat_opt, QStringLiteral("Digital Opts"), {1080, 2040, 2175, 560});
-    TextBox *srqpsk_txt = makeTextBox(dig_opt, QStringLiteral("27500"), 6, {1080, 240, 975, 285});
+    QGroupBox *sat_opt = make_frame(&window, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 2775});
+    QGroupBox *dig_opt = make_frame(sat_opt, QStringLiteral("Digital Opts"), {1080, 2040, 2175, 560});
+    TextBox *srqpsk_txt = make_text_box(dig_opt, QStringLiteral("27500"), 6, {1080, 240, 975, 285});
 
     QCOMPARE(srqpsk_txt->parentWidget(), dig_opt);
     QCOMPARE(srqpsk_txt->geometry(), QRect(72, 16, 65, 19));
     QCOMPARE(srqpsk_txt->mapTo(&window, QPoint(0, 0)), QPoint(8 + 72 + 72, 88 + 136 + 16));
     QCOMPARE(srqpsk_txt->maxChars(), 6);
 
-    ComboList *lnb = makeComboList(
+    ComboList *lnb = make_combo_list(
         sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")}, {960, 650, 855, 315});
     QCOMPARE(lnb->count(), 3);
     QCOMPARE(lnb->currentIndex(), -1); // nothing chosen until the window's load chooses
+}
+
+void TstWindowKit::layoutScaleConversion_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<Twips>("at");
+    QTest::addColumn<QRect>("pixels");
+
+    QTest::newRow("the layouts' own font") << 1.0 << 1.0 << Twips{120, 650, 975, 255} << QRect(8, 43, 65, 17);
+    QTest::newRow("wider and taller") << 1.5 << 2.0 << Twips{150, 300, 1500, 15} << QRect(15, 40, 150, 2);
+    // 5 twips at 1.5 are half a pixel: away from zero, on both sides.
+    QTest::newRow("half a pixel") << 1.5 << 1.5 << Twips{5, -5, 5, 10} << QRect(1, -1, 1, 1);
+    QTest::newRow("parked out of sight stays out")
+        << 1.25 << 1.1 << Twips{-1200, 300, 600, 195} << QRect(-100, 22, 50, 14);
+}
+
+void TstWindowKit::layoutScaleConversion()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(Twips, at);
+    QFETCH(QRect, pixels);
+
+    const LayoutScale scale{x, y};
+    QCOMPARE(scale.rect(at.left, at.top, at.width, at.height), pixels);
+    QCOMPARE(scale.size(at.width, at.height), pixels.size());
+
+    // A control in a window of that scale, however deep in its frames, is placed so.
+    QWidget window;
+    set_layout_scale(&window, scale);
+    QGroupBox *frame = make_frame(&window, QString(), {0, 0, 4500, 3000});
+    QWidget *box = make_text_box(frame, QString(), 0, at);
+    QCOMPARE(box->geometry(), pixels);
+    QCOMPARE(layout_scale_of(box).x, x);
+    QCOMPARE(layout_scale_of(box).y, y);
+}
+
+void TstWindowKit::windowFollowsItsFont()
+{
+    // The same window in the application's font and in one of twice its pixel size.
+    const QFont normal = QApplication::font();
+    QFont twice = normal;
+    twice.setPixelSize(2 * QFontInfo(normal).pixelSize());
+    std::array<QSize, 2> sizes;
+    std::array<LayoutScale, 2> scales;
+    std::array<QRect, 2> frames;
+    for (int i = 0; i < 2; ++i) {
+        QApplication::setFont(i == 0 ? normal : twice);
+        QStringList steps;
+        Rig rig;
+        ProbeWindow w(rig.ctx, steps, false, nullptr);
+        QCOMPARE(QFontInfo(w.font()).pixelSize(), QFontInfo(i == 0 ? normal : twice).pixelSize());
+        sizes[size_t(i)] = w.size();
+        scales[size_t(i)] = layout_scale_of(&w);
+        frames[size_t(i)] = w.frame->geometry();
+    }
+    QApplication::setFont(normal);
+
+    // Twice the font, about twice the layout (the hinting of a face is not quite linear), the
+    // proportions as drawn: the frame at {120, 1320, 3975, 1200} of a 4500 x 3000 window.
+    QVERIFY2(std::abs(scales[1].x / scales[0].x - 2.0) < 0.15,
+             qPrintable(QString::number(scales[1].x / scales[0].x)));
+    QVERIFY2(std::abs(scales[1].y / scales[0].y - 2.0) < 0.15,
+             qPrintable(QString::number(scales[1].y / scales[0].y)));
+    for (int i = 0; i < 2; ++i) {
+        const QSize size = sizes[size_t(i)];
+        const QRect frame = frames[size_t(i)];
+        QVERIFY(std::abs(frame.left() - size.width() * 120 / 4500) <= 1);
+        QVERIFY(std::abs(frame.top() - size.height() * 1320 / 3000) <= 1);
+        QVERIFY(std::abs(frame.width() - size.width() * 3975 / 4500) <= 1);
+        QVERIFY(std::abs(frame.height() - size.height() * 1200 / 3000) <= 1);
+    }
+}
+
+void TstWindowKit::tightCaptionWidensTheWholeLayout()
+{
+    // A window at the scale 1 with a box, a menu bar and a frame placed, then a caption far too
+    // long for the 600 twips its drawing gives it.
+    QWidget window;
+    set_layout_scale(&window, {});
+    set_layout_size(&window, 4500, 3000);
+    QCOMPARE(window.size(), QSize(300, 200));
+    TextBox *box = make_text_box(&window, QString(), 0, {1320, 600, 975, 285});
+    auto *menubar = new QMenuBar(&window);
+    place_at(menubar, {0, 0, 900, 420});
+    QGroupBox *frame = make_frame(&window, QStringLiteral("Opts"), {120, 1320, 3975, 1200});
+    QLabel *inFrame = make_label(frame, QStringLiteral("LNB:"), {120, 240, 900, 255});
+    const QRect inFrameBefore = inFrame->geometry();
+    QLabel *label =
+        make_label(&window, QStringLiteral("A caption far too long for its box:"), {120, 600, 600, 255});
+
+    // The caption fits: the whole layout widened across, every control with it, the window too;
+    // nothing moved down, and the label still ends before the box.
+    QVERIFY(label->width() >= label->sizeHint().width());
+    const double across = label->width() / 40.0; // 600 twips are 40 pixels at scale 1
+    QVERIFY(across > 1.5);
+    QVERIFY(std::abs(box->x() - 88 * across) <= 1);
+    QVERIFY(std::abs(box->width() - 65 * across) <= 1);
+    QVERIFY(std::abs(menubar->width() - 60 * across) <= 1);
+    QVERIFY(std::abs(frame->width() - 265 * across) <= 1);
+    QVERIFY(std::abs(inFrame->x() - inFrameBefore.x() * across) <= 1);
+    QVERIFY(std::abs(window.width() - 300 * across) <= 1);
+    QCOMPARE(window.minimumWidth(), window.width());
+    QCOMPARE(box->y(), 40);
+    QCOMPARE(window.height(), 200);
+    QVERIFY(label->geometry().right() < box->geometry().left());
+
+    // Outside a window that has a scale, a caption changes nothing: it is cut as drawn.
+    QWidget bare;
+    QLabel *cut =
+        make_label(&bare, QStringLiteral("A caption far too long for its box:"), {120, 600, 600, 255});
+    QCOMPARE(cut->geometry(), QRect(8, 40, 40, 17));
 }
 
 void TstWindowKit::labelsArePlainText_data()
@@ -289,23 +425,23 @@ void TstWindowKit::labelsArePlainText()
 
     QWidget window;
     // Built with the text as its caption, and empty then written, as a reading label is.
-    QLabel *caption = makeLabel(&window, text, {120, 120, 1200, 255});
-    QLabel *reading = makeLabel(&window, QString(), {120, 480, 1200, 255});
+    QLabel *caption = make_label(&window, text, {120, 120, 1200, 255});
+    QLabel *reading = make_label(&window, QString(), {120, 480, 1200, 255});
     reading->setText(text);
     for (QLabel *l : {caption, reading}) {
         QCOMPARE(l->textFormat(), Qt::PlainText);
         QCOMPARE(l->text(), text);
     }
     // Text areas and lists hold the characters as they came.
-    QPlainTextEdit *listing = makeListing(&window, {0, 0, 3000, 1500});
+    QPlainTextEdit *listing = make_listing(&window, {0, 0, 3000, 1500});
     listing->setPlainText(text);
     QCOMPARE(listing->toPlainText(), text);
     QVERIFY(listing->isReadOnly());
-    QListWidget *list = makeListBox(&window, {text}, {0, 0, 3000, 1500});
+    QListWidget *list = make_list_box(&window, {text}, {0, 0, 3000, 1500});
     QCOMPARE(list->item(0)->text(), text);
 }
 
-void TstWindowKit::accessibleCaption_data()
+void TstWindowKit::accessible_caption_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("name");
@@ -321,11 +457,11 @@ void TstWindowKit::accessibleCaption_data()
                                         << "Save";
 }
 
-void TstWindowKit::accessibleCaption()
+void TstWindowKit::accessible_caption()
 {
     QFETCH(QString, caption);
     QFETCH(QString, name);
-    QCOMPARE(zt7::accessibleCaption(caption), name);
+    QCOMPARE(zt7::accessible_caption(caption), name);
 }
 
 // ---- tooltip tables
@@ -348,9 +484,9 @@ void TstWindowKit::tooltipTable()
     QFETCH(QStringList, tooltips);
 
     QWidget window;
-    TextBox *sat_freq_txt = makeTextBox(&window, QString(), 6, {960, 360, 975, 285});
-    QGroupBox *sat_opt = makeFrame(&window, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 2775});
-    CheckBox *mer = makeCheckBox(&window, QStringLiteral("MER:"), {120, 1890, 1320, 255});
+    TextBox *sat_freq_txt = make_text_box(&window, QString(), 6, {960, 360, 975, 285});
+    QGroupBox *sat_opt = make_frame(&window, QStringLiteral("Satellite Opts"), {120, 1320, 3975, 2775});
+    CheckBox *mer = make_check_box(&window, QStringLiteral("MER:"), {120, 1890, 1320, 255});
 
     TooltipTable table;
     table.add(sat_freq_txt, "Select Frequency", "Selezione frequenza");
@@ -364,7 +500,7 @@ void TstWindowKit::tooltipTable()
         table.apply(Language::Italian);
         table.apply(Language::English);
     } else {
-        table.apply(languageOfColumn(language));
+        table.apply(language_of_column(language));
     }
     QCOMPARE(sat_freq_txt->toolTip(), tooltips.at(0));
     QCOMPARE(sat_opt->toolTip(), tooltips.at(1));
@@ -422,7 +558,7 @@ void TstWindowKit::toolbarFromTable()
     QFETCH(QString, italian);
 
     KeyedToolBar bar;
-    buildToolbar(bar, planToolbar);
+    build_keyed_toolbar(bar, planToolbar);
     bar.show();
     QCOMPARE(bar.count(), 17);
     QCOMPARE(bar.key(number), key);
@@ -438,17 +574,17 @@ void TstWindowKit::toolbarFromTable()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(1).toInt(), number);
 
-    applyToolbarTooltips(bar, planToolbar, Language::Italian);
+    apply_toolbar_tooltips(bar, planToolbar, Language::Italian);
     QCOMPARE(bar.tooltip(number), italian);
     QCOMPARE(bar.widgetForAction(bar.button(number))->accessibleName(), english);
-    applyToolbarTooltips(bar, planToolbar, Language::English);
+    apply_toolbar_tooltips(bar, planToolbar, Language::English);
     QCOMPARE(bar.tooltip(number), english);
 }
 
 void TstWindowKit::toolbarTooltipsKeepStateAndNames()
 {
     KeyedToolBar bar;
-    buildToolbar(bar, stateToolbar);
+    build_keyed_toolbar(bar, stateToolbar);
     QCOMPARE(bar.count(), 4);
     QCOMPARE(bar.key(1), QStringLiteral("save"));
     QVERIFY(bar.button(2));           // the spacing button counts and is a button
@@ -458,7 +594,7 @@ void TstWindowKit::toolbarTooltipsKeepStateAndNames()
 
     // The window switches button 1 by itself; Italian leaves it as it stands.
     bar.setTooltip(1, QStringLiteral("Close file"));
-    applyToolbarTooltips(bar, stateToolbar, Language::Italian);
+    apply_toolbar_tooltips(bar, stateToolbar, Language::Italian);
     QCOMPARE(bar.tooltip(1), QStringLiteral("Close file"));
     QCOMPARE(bar.tooltip(4), QStringLiteral("Elemento singolo"));
     QCOMPARE(bar.widgetForAction(bar.button(1))->accessibleName(), QStringLiteral("Open / Close file"));
@@ -489,7 +625,7 @@ void TstWindowKit::languageColumn()
 
     const Language language = italian ? Language::Italian : Language::English;
     QCOMPARE(zt7::column(language), column);
-    QCOMPARE(languageOfColumn(column), language);
+    QCOMPARE(language_of_column(column), language);
 
     Messages m;
     m.load_messages();
@@ -498,7 +634,7 @@ void TstWindowKit::languageColumn()
 
     // The English copies in columns 1 to 3 read as English.
     for (int other : {1, 2, 3})
-        QCOMPARE(languageOfColumn(other), Language::English);
+        QCOMPARE(language_of_column(other), Language::English);
 }
 
 // ---- the base window in the main frame
@@ -605,8 +741,9 @@ void TstWindowKit::unitMenuAndExit()
     auto *w = static_cast<ProbeWindow *>(rig.frame.openForm(QStringLiteral("program")));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Probe"));
-    QCOMPARE(w->size(), QSize(300, 200));
-    QCOMPARE(w->font().pointSize(), 8);
+    // In the application's font, its 4500 x 3000 twips at the scale of that font.
+    QCOMPARE(w->font(), QApplication::font());
+    QCOMPARE(w->size(), layout_scale_of(w).size(4500, 3000));
 
     QCOMPARE(w->menu.cmdmenu->title(), QStringLiteral("Menu"));
     QCOMPARE(w->menu.cmdmeaunit->title(), QStringLiteral("&Unit"));
@@ -619,6 +756,34 @@ void TstWindowKit::unitMenuAndExit()
 
     w->menu.cmdexit->trigger();
     QVERIFY(!rig.frame.openForm(QStringLiteral("program")));
+}
+
+void TstWindowKit::refreshPaintsWhatChanged()
+{
+    // A long handler (a plan transfer, a measurement pass) refreshes its window between
+    // exchanges, with no event loop running: what it changed must show at once, and nothing
+    // else may be painted again, for a whole window's paint costs milliseconds on a display.
+    QStringList steps;
+    Rig rig;
+    rig.frame.registerWindow(QStringLiteral("program"),
+                             [&](QWidget *parent) { return new ProbeWindow(rig.ctx, steps, false, parent); });
+    rig.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.frame));
+    rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
+    auto *w = static_cast<ProbeWindow *>(rig.frame.openForm(QStringLiteral("program")));
+    QVERIFY(w);
+    QTRY_VERIFY(w->box->isVisible());
+    QTest::qWait(50); // every first paint done
+
+    PaintCount paints{w, w->box, w->frame};
+    w->refresh();
+    QCOMPARE(paints.counts[w], 0);
+    QCOMPARE(paints.counts[w->box], 0);
+
+    w->box->setText(QStringLiteral("changed"));
+    w->refresh();
+    QVERIFY(paints.counts[w->box] >= 1); // before the event loop runs again
+    QCOMPARE(paints.counts[w->frame], 0);
 }
 
 QTEST_MAIN(TstWindowKit)

@@ -2,6 +2,16 @@
 
 #include "asl/asl.h"
 #include "config/config_set.h"
+#include "frame/command_line.h"
+#include "frame/port_setting.h"
+#include "frame/work_folder.h"
+#include "frame/zt7mdi.h"
+#include "instrument/command_rules.h"
+#include "jobs/kept_settings.h"
+#include "kit/app_context.h"
+#include "kit/program_icon.h"
+#include "kit/qt_dialogs.h"
+#include "kit/qt_printer.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
 #include "link/port_info.h"
@@ -9,20 +19,14 @@
 #include "link/port_router.h"
 #include "link/qt_serial_port_service.h"
 #include "logger/download.h"
-#include "plans/program_set.h"
-#include "realtime/realtime.h"
-#include "shell/app_context.h"
-#include "shell/port_setting.h"
-#include "shell/qt_dialogs.h"
-#include "shell/qt_printer.h"
-#include "shell/work_folder.h"
-#include "shell/zt7mdi.h"
+#include "plansetup/program_set.h"
+#include "realtime/realtime_window.h"
 #include "trend/tools.h"
 #include "trend/trend.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QSettings>
+#include <QDir>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -37,12 +41,15 @@ bool isSet(const char *name)
 }
 
 // Without a display Qt would end the program with a plugin error that does not say what is
-// missing; a desktop session sets one of these, and QT_QPA_PLATFORM chooses one explicitly.
-bool hasDisplay()
+// missing; a desktop session sets one of these, and QT_QPA_PLATFORM or Qt's -platform option
+// chooses one explicitly.
+bool hasDisplay(const QStringList &arguments)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM") ||
+           arguments.contains(QLatin1String("-platform")) || arguments.contains(QLatin1String("--platform"));
 #else
+    Q_UNUSED(arguments);
     return true;
 #endif
 }
@@ -51,7 +58,22 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
-    if (!hasDisplay()) {
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    // Answered on any terminal, before Qt looks for a display.
+    switch (zt7::early_answer(given)) {
+    case zt7::EarlyAnswer::Help:
+        std::fputs(qPrintable(zt7::usage_text()), stdout);
+        return 0;
+    case zt7::EarlyAnswer::Version:
+        std::fputs(qPrintable(zt7::version_text()), stdout);
+        return 0;
+    case zt7::EarlyAnswer::None:
+        break;
+    }
+
+    if (!hasDisplay(given)) {
         std::fputs("zt7remote needs a graphical desktop, but no display was found "
                    "(DISPLAY and WAYLAND_DISPLAY are not set).\n",
                    stderr);
@@ -60,26 +82,37 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zt7remote"));
+    // Every window carries the program's icon; the desktop matches the windows to the menu entry.
+    QApplication::setWindowIcon(zt7::program_icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("zt7remote"));
 
     const zt7::WorkFolderChoice folder = zt7::enter_work_folder(QApplication::arguments().mid(1));
     if (!folder.ok) {
-        std::fprintf(stderr, "zt7remote: %s\n", qPrintable(folder.error));
+        const QString error = folder.error.endsWith(u'\n') ? folder.error : folder.error + u'\n';
+        std::fprintf(stderr, "zt7remote: %s", qPrintable(error));
         return 2;
     }
 
     // The adapters assigned to port numbers, kept by stable name in ~/.config/zt7remote/.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zt7remote"),
-                       QStringLiteral("zt7remote"));
+    const zt7::KeptSettings kept = zt7::open_kept_settings(zt7::kept_settings_path());
     zt7::QtPortInfoService portInfo;
-    zt7::PortMap ports(portInfo, settings);
+    zt7::PortMap ports(portInfo, kept.settings.get());
     zt7::PortRouter seriale([&ports](int n) { return ports.target(n); });
     zt7::SteadyClock clock;
     zt7::ZT7MDI frame;
-    zt7::Modulo1 link(seriale, clock, frame);
+    zt7::Modulo1 link(seriale, clock, frame, zt7::command_needs);
     zt7::QtDialogs dialogs(&frame);
     zt7::QtPrinter printer(dialogs);
     zt7::AppContext ctx(link, clock, dialogs, printer);
+    ctx.settings = kept.settings.get();
 
+    // The plan database on a server: --database, else "database" in the kept settings (which
+    // the program only reads), else the local file.
+    if (!folder.database.isEmpty()) {
+        frame.setDatabaseAddress(folder.database, QStringLiteral("--database"));
+    } else if (const QString address = zt7::kept_database_address(kept); !address.isEmpty()) {
+        frame.setDatabaseAddress(address, QDir::toNativeSeparators(kept.path));
+    }
     if (!frame.MDIForm_Load(ctx, seriale))
         return 1;
     frame.setPortMap(&ports);
@@ -90,7 +123,7 @@ int main(int argc, char *argv[])
     frame.registerWindow(QStringLiteral("program"),
                          [&](QWidget *parent) { return new zt7::program_set(ctx, parent); });
     frame.registerWindow(QStringLiteral("realtime"),
-                         [&](QWidget *parent) { return new zt7::realtime(ctx, parent); });
+                         [&](QWidget *parent) { return zt7::new_realtime_window(ctx, parent); });
     frame.registerWindow(QStringLiteral("asl"), [&](QWidget *parent) { return new zt7::asl(ctx, parent); });
     frame.registerWindow(QStringLiteral("download"),
                          [&](QWidget *parent) { return new zt7::download(ctx, parent); });
@@ -101,21 +134,23 @@ int main(int argc, char *argv[])
                          [&](QWidget *parent) { return new zt7::trend(ctx, parent); });
 
     // The Tools entries that work on the Real Time window's page, and on the trend when it is open.
-    const auto realtimeWindow = [&frame] {
-        return qobject_cast<zt7::realtime *>(frame.openForm(QStringLiteral("realtime")));
+    const auto realtimePage = [&frame] {
+        return zt7::realtime_page(frame.openForm(QStringLiteral("realtime")));
     };
-    QObject::connect(frame.cmdreport, &QAction::triggered, &frame, [&, realtimeWindow] {
-        // The port window appends the instrument's firmware answer to the frame's caption.
-        const QString caption = frame.frameCaption();
-        const QString title = QStringLiteral("QEV ZT7_03 REMOTE CONTROL");
-        const QString firmware = caption.startsWith(title) ? caption.mid(title.size()).trimmed() : QString();
-        zt7::report_Click(ctx, realtimeWindow(),
-                          qobject_cast<zt7::trend *>(frame.openForm(QStringLiteral("trend"))), firmware);
+    QObject::connect(frame.cmdreport, &QAction::triggered, &frame, [&, realtimePage] {
+        // The firmware answer of the last probe, once, whatever the caption has gathered.
+        zt7::report_Click(ctx, realtimePage(),
+                          qobject_cast<zt7::trend *>(frame.openForm(QStringLiteral("trend"))),
+                          frame.firmwareAnswer());
     });
     QObject::connect(frame.cmdcsv, &QAction::triggered, &frame,
-                     [&, realtimeWindow] { zt7::export_csv_Click(ctx, realtimeWindow()); });
+                     [&, realtimePage] { zt7::export_csv_Click(ctx, realtimePage()); });
 
     frame.show();
+    // Once, over the window: the program runs on without the kept settings.
+    const QString refusal = zt7::settings_refusal_text(kept, ctx.language);
+    if (!refusal.isEmpty())
+        dialogs.messageBox(refusal, QStringLiteral("Error"), zt7::MsgButtons::Ok, zt7::MsgIcon::Exclamation);
     const int status = app.exec();
     // The windows go before the objects they were built on.
     frame.unloadAll();

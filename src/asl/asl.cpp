@@ -1,13 +1,17 @@
 #include "asl/asl.h"
 
-#include "asl/asl_rules.h"
+#include "db/db_schema.h"
+
+#include "core/own_messages.h"
 #include "instrument/commands.h"
+#include "instrument/line_charset.h"
 #include "instrument/replies.h"
+#include "jobs/asl_rules.h"
+#include "jobs/satellite_job.h"
+#include "kit/app_context.h"
+#include "kit/dialogs.h"
+#include "kit/layout.h"
 #include "link/modulo1.h"
-#include "shell/app_context.h"
-#include "shell/dialogs.h"
-#include "shell/layout.h"
-#include "shell/own_messages.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +22,6 @@ namespace zt7 {
 namespace {
 
 const QString locationTitle = QStringLiteral("AutomaticSatelliteLocation");
-const QString CR = QStringLiteral("\r");
 
 } // namespace
 
@@ -27,16 +30,16 @@ asl::asl(AppContext &app, QWidget *parent)
 {
     // PC list on the left, instrument list on the right, the buttons between them pointing the
     // way they copy.
-    Label1 = makeLabel(this, QStringLiteral("Satellite list into PC"), {120, 120, 3000, 255});
-    listadb = makeListBox(this, {}, {120, 420, 3000, 4800});
-    Label2 = makeLabel(this, QStringLiteral("Satellite list into ZT7"), {4920, 120, 3000, 255});
-    listastr = makeListBox(this, {}, {4920, 420, 3000, 4800});
+    Label1 = make_label(this, QStringLiteral("Satellite list into PC"), {120, 120, 3000, 255});
+    listadb = make_list_box(this, {}, {120, 420, 3000, 4800});
+    Label2 = make_label(this, QStringLiteral("Satellite list into ZT7"), {4920, 120, 3000, 255});
+    listastr = make_list_box(this, {}, {4920, 420, 3000, 4800});
 
-    cmdaddindb = makeButton(this, QStringLiteral("< &Add in PC"), {3240, 720, 1560, 375});
-    cmdsave = makeButton(this, QStringLiteral("&Save in ZT7>"), {3240, 1200, 1560, 375});
-    cmddelpc = makeButton(this, QStringLiteral("Delete from &PC"), {3240, 2040, 1560, 375});
-    cmddelstr = makeButton(this, QStringLiteral("Delete from &ZT7"), {3240, 2520, 1560, 375});
-    cmdlearn = makeButton(this, QStringLiteral("&Learn ZT7"), {3240, 3360, 1560, 375});
+    cmdaddindb = make_button(this, QStringLiteral("< &Add in PC"), {3240, 720, 1560, 375});
+    cmdsave = make_button(this, QStringLiteral("&Save in ZT7>"), {3240, 1200, 1560, 375});
+    cmddelpc = make_button(this, QStringLiteral("Delete from &PC"), {3240, 2040, 1560, 375});
+    cmddelstr = make_button(this, QStringLiteral("Delete from &ZT7"), {3240, 2520, 1560, 375});
+    cmdlearn = make_button(this, QStringLiteral("&Learn ZT7"), {3240, 3360, 1560, 375});
 
     tooltip(listastr, "List Satellites available in the instrument", "Lista Satelliti disponibili nel ZT7");
     tooltip(listadb, "List Satellites available in the PC", "Lista Satelliti disponibili nel PC");
@@ -81,30 +84,24 @@ void asl::instrumentUnread()
 
 void asl::visualizza_listastr(int modo, const QString &quale)
 {
-    Modulo1 &link = app().link;
-    send(cmd::aslname_query());
-    listastr->clear();
-    if (!link.last_exchange_done()) {
-        instrumentUnread();
-        return;
-    }
-    listastr->addItems(satellite_names(link.reply_text));
+    SatelliteTable table = current_table();
+    take_table(read_satellite_table(app().link, table, modo == 1 ? quale : QString()), table);
+}
 
-    if (modo == 1) {
-        if (const std::optional<QString> patched = patch_asl_master(asl_master, quale)) {
-            asl_master = *patched;
-            instrumentRead_ = true;
-            return;
-        }
-        // The slot's block is not where it should be, or has another length: patching would
-        // splice it into its neighbours, so the table is read again.
-    }
-    send(cmd::mastercopy_query());
-    if (!link.last_exchange_done()) {
+SatelliteTable asl::current_table() const
+{
+    return SatelliteTable{QStringList(), asl_master, instrumentRead_};
+}
+
+void asl::take_table(bool read, const SatelliteTable &table)
+{
+    listastr->clear();
+    if (!read) {
         instrumentUnread();
         return;
     }
-    asl_master = link.reply_text;
+    listastr->addItems(table.names);
+    asl_master = table.master;
     instrumentRead_ = true;
 }
 
@@ -115,7 +112,7 @@ void asl::visualizza_listadb()
     QStringList names;
     try {
         for (set.moveFirst(); !set.eof(); set.moveNext())
-            names << set.field(QStringLiteral("nome")).toString();
+            names << set.field(QString(field::nome)).toString();
     } catch (const DbError &) {
         // An unreadable table shows what could be read.
     }
@@ -128,17 +125,20 @@ QString asl::selectedStr() const
     return item ? item->text() : QString();
 }
 
-MsgResult asl::ask(int row, const QString &after, const QString &title)
+bool asl::refusedForTheLine(const QString &text, const QString &whole)
 {
-    return app().dialogs.messageBox(app().message(row) + after, title, MsgButtons::OkCancel);
+    const std::optional<qsizetype> at = first_uncarried(text);
+    if (!at)
+        return false;
+    app().dialogs.messageBox(own_message("text_not_carried", app().language)
+                                 .arg(character_named(whole.isNull() ? text : whole, *at)),
+                             locationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+    return true;
 }
 
-bool asl::sendBlock(const QString &block)
+MsgResult asl::ask(MessageRow row, const QString &after, const QString &title)
 {
-    Modulo1 &link = app().link;
-    link.cmd_text = block;
-    link.send_raw();
-    return link.last_exchange_done() && !link.reply_text.contains(QLatin1String("ERROR"));
+    return app().dialogs.messageBox(app().message(row) + after, title, MsgButtons::OkCancel);
 }
 
 void asl::cmdaddindb_Click()
@@ -160,14 +160,15 @@ void asl::cmdaddindb_Click()
     }
     RecordSet &set = app().asl_set;
     try {
-        if (!set.findFirst(QStringLiteral("nome"), name)) {
+        if (!set.findFirst(QString(field::nome), name)) {
             set.addNew();
         } else {
-            if (ask(15, QStringLiteral(" ") + name, locationTitle) != MsgResult::Ok)
+            if (ask(MessageRow::satellite_exists_restore, QStringLiteral(" ") + name, locationTitle) !=
+                MsgResult::Ok)
                 return;
             set.edit();
         }
-        set.setField(QStringLiteral("nome"), selectedStr());
+        set.setField(QString(field::nome), selectedStr());
         set.setField(QStringLiteral("dati"), *block);
         set.update();
     } catch (const DbError &e) {
@@ -186,6 +187,37 @@ void asl::cmdsave_Click()
         app().dialogs.beep();
         return;
     }
+    if (listastr->count() == 0) {
+        // The instrument answered with no list at all: there is no slot to look for, full or not.
+        app().dialogs.messageBox(own_message("asl_no_slots", app().language), locationTitle);
+        return;
+    }
+
+    // The record in the same place in table order as the selection in the PC list.
+    RecordSet &set = app().asl_set;
+    QString nome;
+    QString dati;
+    try {
+        set.moveFirst();
+        set.move(listadb->currentRow());
+        if (set.eof())
+            return;
+        nome = set.field(QString(field::nome)).toString();
+        dati = set.field(QStringLiteral("dati")).toString();
+    } catch (const DbError &e) {
+        app().dialogs.messageBox(e.message(), QStringLiteral("Error"));
+        return;
+    }
+    // A stored name the instrument would list with "ERROR" in it makes every later reading of
+    // the list a refusal, and the window could never read it again.
+    if (nome.contains(QLatin1String("ERROR"))) {
+        app().dialogs.messageBox(app().message(MessageRow::invalid_satellite_name), locationTitle,
+                                 MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    if (refusedForTheLine(nome) || refusedForTheLine(dati))
+        return;
+
     int slot = -1;
     for (int i = 0; i < listastr->count(); ++i) {
         listastr->setCurrentRow(i);
@@ -195,7 +227,8 @@ void asl::cmdsave_Click()
         }
     }
     if (slot >= 0) {
-        if (ask(16, QStringLiteral(" ") + pcname, locationTitle) != MsgResult::Ok)
+        if (ask(MessageRow::satellite_exists_reprogram, QStringLiteral(" ") + pcname, locationTitle) !=
+            MsgResult::Ok)
             return;
     } else {
         for (int i = 0; i < listastr->count() && slot < 0; ++i)
@@ -208,35 +241,10 @@ void asl::cmdsave_Click()
         listastr->setCurrentRow(slot);
     }
 
-    // The record in the same place in table order as the selection in the PC list.
-    RecordSet &set = app().asl_set;
-    QString nome;
-    QString dati;
-    try {
-        set.moveFirst();
-        set.move(listadb->currentRow());
-        if (set.eof())
-            return;
-        nome = set.field(QStringLiteral("nome")).toString();
-        dati = set.field(QStringLiteral("dati")).toString();
-    } catch (const DbError &e) {
-        app().dialogs.messageBox(e.message(), QStringLiteral("Error"));
-        return;
-    }
-    if (check_asl_name(nome) != AslName::Ok) {
-        app().dialogs.messageBox(app().message(22), locationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
-
     listastr->item(slot)->setText(pcItem->text());
-    const QString quale = make_asl_record(slot) + CR + dati;
-    if (!sendBlock(quale)) {
-        // Refused or lost: the slot holds whatever the instrument kept, so read it back.
-        visualizza_listastr(0, QString());
-        return;
-    }
-    send(cmd::aslname_saved(slot, nome));
-    visualizza_listastr(1, quale);
+    SatelliteTable table = current_table();
+    write_satellite_slot(app().link, table, slot, nome, dati);
+    take_table(table.read, table);
 }
 
 void asl::cmddelpc_Click()
@@ -250,13 +258,13 @@ void asl::cmddelpc_Click()
         if (set.recordCount() <= 1)
             return;
         const QString name = item->text().trimmed();
-        if (app().dialogs.messageBox(app().message(19) + name, QStringLiteral("ASL"), MsgButtons::OkCancel) !=
-            MsgResult::Ok)
+        if (app().dialogs.messageBox(app().message(MessageRow::delete_satellite_question) + name,
+                                     QStringLiteral("ASL"), MsgButtons::OkCancel) != MsgResult::Ok)
             return;
-        if (set.findFirst(QStringLiteral("nome"), name))
+        if (set.findFirst(QString(field::nome), name))
             set.deleteCurrent();
         if (app().db)
-            set = app().db->openTable(QStringLiteral("asl"));
+            set = app().db->openTable(QString(table::asl));
     } catch (const DbError &e) {
         app().dialogs.messageBox(e.message(), QStringLiteral("Error"));
     }
@@ -265,39 +273,39 @@ void asl::cmddelpc_Click()
 
 void asl::cmddelstr_Click()
 {
-    const QString name = selectedStr();
-    if (name.isEmpty() || name == QLatin1String(asl_empty_name))
-        return;
-    if (!instrumentReadOk()) {
+    if (!instrumentListShown()) {
         app().dialogs.beep();
         return;
     }
-    const int slot = listastr->currentRow();
-    send(cmd::asldel(slot));
-    const QString quale = make_asl_record(slot) + CR + asl_empty_block();
-    if (!sendBlock(quale)) {
-        visualizza_listastr(0, QString());
+    const QString name = selectedStr();
+    if (name.isEmpty() || name == QLatin1String(asl_empty_name))
         return;
-    }
-    visualizza_listastr(1, quale);
+    SatelliteTable table = current_table();
+    clear_satellite_slot(app().link, table, listastr->currentRow());
+    take_table(table.read, table);
 }
 
 void asl::cmdlearn_Click()
 {
-    if (!listastr->currentItem())
-        return;
-    if (!instrumentReadOk()) {
+    if (!instrumentListShown()) {
         app().dialogs.beep();
         return;
     }
-    const int slot = listastr->currentRow();
-    if (ask(20, QString(), locationTitle) != MsgResult::Ok)
+    if (!listastr->currentItem())
         return;
-    const QString name = learned_name(app().dialogs.inputBox(
-        app().message(21), QStringLiteral("AutomaticSatelliteLocator"), selectedStr()));
+    const int slot = listastr->currentRow();
+    if (ask(MessageRow::learn_satellite_question, QString(), locationTitle) != MsgResult::Ok)
+        return;
+    const QString typed = app().dialogs.inputBox(app().message(MessageRow::satellite_name_prompt),
+                                                 QStringLiteral("AutomaticSatelliteLocator"), selectedStr());
+    const QString name = learned_name(typed);
+    // Nothing has been sent since the question, so the instrument needs no MEASURE either.
+    if (refusedForTheLine(name, typed))
+        return;
     switch (check_asl_name(name)) {
     case AslName::Invalid:
-        app().dialogs.messageBox(app().message(22), locationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        app().dialogs.messageBox(app().message(MessageRow::invalid_satellite_name), locationTitle,
+                                 MsgButtons::Ok, MsgIcon::Exclamation);
         break;
     case AslName::Ok:
         send(cmd::measure());

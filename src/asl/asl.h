@@ -2,8 +2,10 @@
 // The satellite locator window: the satellites in the instrument's 20 slots beside those kept
 // in the PC (table asl), and the buttons that copy, delete and learn between them.
 
-#include "shell/dialogs.h"
-#include "shell/window_base.h"
+#include "core/messages.h"
+#include "jobs/satellite_job.h"
+#include "kit/dialogs.h"
+#include "kit/window_base.h"
 
 #include <QString>
 
@@ -51,10 +53,18 @@ private:
     // false after one did not arrive, and the buttons that need them then only beep.
     bool instrumentReadOk() const { return instrumentRead_; }
     void instrumentUnread();
+    // Read, and holding at least one slot: what the buttons acting on a slot need.
+    bool instrumentListShown() const { return instrumentRead_ && listastr->count() > 0; }
+    // True, after telling the operator which character, when text holds one the line cannot
+    // carry. whole: the text as typed when text is its cut, so a character split by the cut is
+    // still named whole.
+    bool refusedForTheLine(const QString &text, const QString &whole = QString());
     QString selectedStr() const;
-    // Sends a slot block; true when the instrument took it (an answer without "ERROR").
-    bool sendBlock(const QString &block);
-    MsgResult ask(int row, const QString &after, const QString &title);
+    // The table as the window holds it, for a job to read back into.
+    SatelliteTable current_table() const;
+    // Shows the table a job read back; a reading that did not arrive leaves the list empty.
+    void take_table(bool read, const SatelliteTable &table);
+    MsgResult ask(MessageRow row, const QString &after, const QString &title);
 
     bool instrumentRead_ = false;
 };

@@ -1,13 +1,15 @@
 #include "config/config_set.h"
 
-#include "config/config_rules.h"
+#include "core/own_messages.h"
 #include "instrument/commands.h"
+#include "instrument/line_charset.h"
 #include "instrument/replies.h"
+#include "jobs/clock_logo.h"
+#include "jobs/config_rules.h"
+#include "kit/app_context.h"
+#include "kit/dialogs.h"
+#include "kit/toolbar_table.h"
 #include "link/modulo1.h"
-#include "shell/app_context.h"
-#include "shell/dialogs.h"
-#include "shell/own_messages.h"
-#include "shell/toolbar_table.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,8 +21,8 @@ namespace zt7 {
 namespace {
 
 constexpr ToolbarEntry toolButtons[] = {
-    toolbarButton("logo", "Instrument Logo", nullptr, QStyle::SP_FileDialogContentsView), // 1
-    toolbarButton("time", "Instrument Time e Date", nullptr, QStyle::SP_BrowserReload),   // 2
+    toolbar_button("logo", "Instrument Logo", nullptr, QStyle::SP_FileDialogContentsView), // 1
+    toolbar_button("time", "Instrument Time e Date", nullptr, QStyle::SP_BrowserReload),   // 2
 };
 
 const QString configTitle()
@@ -33,20 +35,20 @@ const QString configTitle()
 config_set::config_set(AppContext &app, QWidget *parent) : ChildWindow(app, configTitle(), 6600, 2400, parent)
 {
     menubar = new QMenuBar(this);
-    menubar->setGeometry(toPixels({0, 0, 900, 420}));
+    place_at(menubar, {0, 0, 900, 420});
     cmdmenu = menubar->addMenu(QStringLiteral("&Menu"));
     cmdexit = cmdmenu->addAction(QStringLiteral("&Exit"));
     Toolbar1 = build_toolbar(toolButtons, {900, 0, 5700, 420});
 
-    Label1 = makeLabel(this, QStringLiteral("Logo:"), {120, 600, 900, 255});
+    Label1 = make_label(this, QStringLiteral("Logo:"), {120, 600, 900, 255});
     logo_txt = new LogoBox(this);
-    logo_txt->setGeometry(toPixels({120, 900, 6360, 1320}));
+    place_at(logo_txt, {120, 900, 6360, 1320});
     logo_txt->setMaxChars(LogoMaxChars);
     tooltip(logo_txt, "Instrument Logo");
 
     connect(cmdexit, &QAction::triggered, this, &config_set::cmdexit_Click);
     connect(Toolbar1, &KeyedToolBar::buttonClick, this, &config_set::Toolbar1_ButtonClick);
-    installKeyPress(logo_txt, [this](int &key) { logo_txt_KeyPress(key); });
+    install_key_press(logo_txt, [this](int &key) { logo_txt_KeyPress(key); });
 }
 
 void config_set::logo_txt_KeyPress(int &key)
@@ -56,19 +58,23 @@ void config_set::logo_txt_KeyPress(int &key)
     // Taken here: a line break left in the box would make the next Enter send an empty logo.
     key = 0;
     const QString text = logo_txt->toPlainText();
-    const QString first = logo_first_line(text);
-    if (first != text)
-        logo_txt->setPlainText(first);
-    const QString logo = logo_to_send(first);
-    if (!logo_sendable(logo)) {
+    const LogoToSend out = logo_to_send_of(text);
+    if (out.firstLine != text)
+        logo_txt->setPlainText(out.firstLine);
+    switch (out.check) {
+    case LogoToSend::Check::HoldsError:
         app().dialogs.messageBox(own_message("logo_refused", app().language), configTitle(), MsgButtons::Ok,
                                  MsgIcon::Exclamation);
         return;
-    }
-    send(cmd::logo(logo));
-    if (!app().link.last_exchange_done())
+    case LogoToSend::Check::NotCarried:
+        app().dialogs.messageBox(
+            own_message("text_not_carried", app().language).arg(character_named(out.logo, out.at)),
+            configTitle(), MsgButtons::Ok, MsgIcon::Exclamation);
         return;
-    read_logo();
+    case LogoToSend::Check::Ok:
+        break;
+    }
+    show_logo(write_logo(app().link, out.logo));
 }
 
 void config_set::Toolbar1_ButtonClick(const QString &key)
@@ -81,25 +87,26 @@ void config_set::Toolbar1_ButtonClick(const QString &key)
 
 void config_set::read_logo()
 {
-    send(cmd::logo_query());
-    if (app().link.last_exchange_done())
-        logo_txt->setPlainText(app().link.reply_text);
+    show_logo(zt7::read_logo(app().link));
+}
+
+void config_set::show_logo(const std::optional<QString> &logo)
+{
+    // The box holds no more than its limit, and laying out a babbling answer of megabytes would
+    // hold the window for minutes; the line trace keeps what came.
+    if (logo)
+        logo_txt->setPlainText(logo->left(LogoMaxChars));
 }
 
 void config_set::show_time()
 {
-    Modulo1 &link = app().link;
-    send(cmd::time_query());
-    const bool timeRead = link.last_exchange_done();
-    const QString time = clock_text(link.reply_text);
-    if (timeRead)
-        send(cmd::date_query());
-    if (!timeRead || !link.last_exchange_done()) {
+    const ClockReading clock = read_clock(app().link);
+    if (!clock.read) {
         app().dialogs.messageBox(own_message("clock_not_read", app().language), configTitle());
         return;
     }
-    const QString date = clock_text(link.reply_text);
-    app().dialogs.messageBox(own_message("clock_shown", app().language).arg(time, date), configTitle());
+    app().dialogs.messageBox(own_message("clock_shown", app().language).arg(clock.time, clock.date),
+                             configTitle());
 }
 
 } // namespace zt7

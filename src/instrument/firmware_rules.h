@@ -30,4 +30,21 @@ inline std::optional<bool> locator_button_state(const QString &answer)
     return answer.contains(QLatin1String("PLUS"), Qt::CaseSensitive);
 }
 
+// The firmware answer as the frame's caption and the report show it: control characters as
+// blanks, and an answer longer than any model's ("V3.0.0 ZT7 PLUS") cut to firmware_shown_limit
+// characters ending in "...", so that a babbling instrument cannot grow the caption without end
+// (a port choice appends the answer every time). The rules above read the whole answer.
+inline constexpr qsizetype firmware_shown_limit = 64;
+
+inline QString firmware_shown(const QString &answer)
+{
+    QString shown = answer.size() > firmware_shown_limit
+                        ? answer.left(firmware_shown_limit - 3) + QStringLiteral("...")
+                        : answer;
+    for (QChar &c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return shown;
+}
+
 } // namespace zt7

@@ -29,27 +29,43 @@ Line line_at(const QString &text, qsizetype from)
     return line;
 }
 
-// The name part of a satellite list line: after its first TAB, or the whole line.
+// The name part of a satellite list line: after its first TAB, or the whole line, blanks
+// trimmed and no longer than a slot's name. Only that much is copied out of the line, however
+// long the line is.
 QString name_of(QStringView line)
 {
     const qsizetype tab = line.indexOf(u'\t');
-    return trim_spaces((tab >= 0 ? line.mid(tab + 1) : line).toString());
+    QStringView name = tab >= 0 ? line.mid(tab + 1) : line;
+    while (!name.isEmpty() && name.front() == u' ')
+        name = name.mid(1);
+    name = name.left(satellite_name_length);
+    while (!name.isEmpty() && name.back() == u' ')
+        name.chop(1);
+    return name.toString();
 }
 
 } // namespace
 
-QVector<LoggerEntry> active_logger_entries(const QString &answer)
+LoggerTable read_logger_table(const QString &answer)
 {
-    QVector<LoggerEntry> entries;
+    LoggerTable table;
+    int read = 0;
     qsizetype at = 0;
     while (at < answer.size()) {
         const Line line = line_at(answer, at);
+        at = line.next;
+        if (line.end == line.start)
+            continue;
+        if (read == logger_table_positions) {
+            table.rest_ignored = true;
+            break;
+        }
+        ++read;
         const QStringView text = QStringView(answer).mid(line.start, line.end - line.start);
         if (text_value(text.mid(6, 2).toString()) != 0)
-            entries.append({text.mid(0, 2).toString(), text.mid(3, 2).toString()});
-        at = line.next;
+            table.active.append({text.mid(0, 2).toString(), text.mid(3, 2).toString()});
     }
-    return entries;
+    return table;
 }
 
 QStringList satellite_names(const QString &answer)

@@ -22,16 +22,33 @@ struct LoggerEntry
     bool operator==(const LoggerEntry &) const = default;
 };
 
-// The entries of the answer to "DATAPROGRAM?" that are active: each line carries the table
-// position in characters 1-2, the program in 4-5 and the state in 7-8; a line whose state does
-// not read as a number other than 0 (also a shorter line) is no active entry.
-QVector<LoggerEntry> active_logger_entries(const QString &answer);
+// The instrument's data-logger table has this many positions: no listing of it holds more
+// entries.
+inline constexpr int logger_table_positions = 42;
+
+// What is read of the answer to "DATAPROGRAM?".
+struct LoggerTable
+{
+    QVector<LoggerEntry> active; // the active entries among those read, in listing order
+    bool rest_ignored = false;   // the listing went on past its 42nd entry; the rest was not read
+};
+
+// The answer to "DATAPROGRAM?", one entry a line: each carries the table position in characters
+// 1-2, the program in 4-5 and the state in 7-8; a line whose state does not read as a number
+// other than 0 (also a shorter line) is no active entry. An empty line is no entry. At most
+// logger_table_positions entries are read, so that a listing that never ends (a broken or
+// hostile line) costs no more than a full table.
+LoggerTable read_logger_table(const QString &answer);
+
+// The instrument keeps at most this many characters of a satellite name.
+inline constexpr int satellite_name_length = 10;
 
 // The satellite names of the answer to "ASLNAME?", one per slot in slot order: each line holds
 // the slot, a TAB and the name; the name is what follows the line's first TAB (the whole line
 // when it has none), blanks trimmed. The 20th name runs from its TAB to the end of the answer
-// (line ends at the very end dropped). An empty answer gives no names; an answer of fewer lines
-// gives the names there are; never more than 20.
+// (line ends at the very end dropped). Each name is cut to satellite_name_length characters
+// (and trimmed again), so a babbling answer gives short names however long it is. An empty
+// answer gives no names; an answer of fewer lines gives the names there are; never more than 20.
 QStringList satellite_names(const QString &answer);
 
 // A slot's own block in the answer to "MASTERCOPY 6?": the lines after the line that equals the

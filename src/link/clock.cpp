@@ -1,7 +1,13 @@
 #include "link/clock.h"
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace zt7 {
 
@@ -15,6 +21,14 @@ void SteadyClock::sleepMs(double ms)
 {
     if (ms <= 0)
         return;
+#ifdef Q_OS_LINUX
+    // The system lets a sleep of an ordinary thread run up to 50 us late, so that it can wake
+    // several together. The pacing of a command is 1-ms ticks on deadlines: a tick that ends
+    // late holds the last character back by as much, in every exchange. Once for each thread
+    // that sleeps here.
+    thread_local const bool precise = ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL) == 0;
+    Q_UNUSED(precise);
+#endif
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
 

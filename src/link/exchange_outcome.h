@@ -11,7 +11,8 @@ enum class ExchangeOutcome {
     Silent,   // nothing at all came back
     LinkLost, // the instrument echoed but never closed its answer in time
     TooLong,  // the answer passed the size no listing of the instrument reaches
-    NotSent,  // the link was down or commands were muted: nothing went out
+    NotSent,  // the link was down, commands were muted, or the text holds a character the line
+              // cannot carry: nothing went out
 };
 
 // A short English name for the trace: "answered", "refused three times", ...

@@ -5,13 +5,25 @@ namespace zt7 {
 // Debug messages are off by default: only an explicit rule switches the trace on.
 Q_LOGGING_CATEGORY(lcLink, "zt7.link", QtInfoMsg)
 
-QString trace_text(QStringView text, qsizetype limit)
+namespace {
+
+char16_t character(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t character(char c)
+{
+    return char16_t(uchar(c));
+}
+
+template <typename View> QString traced(View text, qsizetype limit)
 {
     QString out;
     out.reserve(std::min(text.size(), limit) + 16);
     out += u'"';
     for (qsizetype i = 0; i < text.size() && i < limit; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = character(text[i]);
         if (c == 13)
             out += QLatin1String("\\r");
         else if (c == 10)
@@ -29,6 +41,18 @@ QString trace_text(QStringView text, qsizetype limit)
     if (text.size() > limit)
         out += QStringLiteral("... (%1 characters)").arg(text.size());
     return out;
+}
+
+} // namespace
+
+QString trace_text(QStringView text, qsizetype limit)
+{
+    return traced(text, limit);
+}
+
+QString trace_text(QByteArrayView bytes, qsizetype limit)
+{
+    return traced(bytes, limit);
 }
 
 } // namespace zt7

@@ -8,10 +8,11 @@
 
 namespace zt7 {
 
-// Why an answer was cut while the instrument was still sending.
+// Why an answer was cut while the instrument was still sending, or could never be finished.
 enum class EndlessReply {
-    Trickle, // it kept coming, too slowly to be a listing at line speed, past its time-out
-    TooLong, // it passed the size no listing of the instrument reaches
+    Trickle,    // it kept coming, too slowly to be a listing at line speed, past its time-out
+    TooLong,    // it passed the size no listing of the instrument reaches
+    LineClosed, // the other side closed the network line before the answer was complete
 };
 
 class LinkView

@@ -26,6 +26,7 @@ void NetworkPortService::setAddress(const QString &device)
 void NetworkPortService::disconnectLine()
 {
     open_ = false;
+    session_ = false;
     // abort, not disconnectFromHost: nothing the program wrote is waiting, and a lingering
     // close would need the event loop.
     socket_.abort();
@@ -45,6 +46,7 @@ void NetworkPortService::setPortNumber(int n)
 bool NetworkPortService::connectLine()
 {
     socket_.abort();
+    socket_.setReadBufferSize(kReadBufferBytes);
     socket_.connectToHost(address_->host, address_->port);
     if (!socket_.waitForConnected(kConnectMs)) {
         error_ = PortError::Unreachable;
@@ -59,6 +61,7 @@ bool NetworkPortService::connectLine()
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // A box that is switched off without closing the connection is found out in the end.
     socket_.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    session_ = true;
     return true;
 }
 
@@ -71,10 +74,18 @@ bool NetworkPortService::open()
         errorText_ = device_ + QStringLiteral(": not a network address of the form tcp://HOST:PORT");
         return false;
     }
-    if (!isConnected() && !connectLine())
+    // Only a port choice (or a line ended by the program) connects anew: a connection the server
+    // closed is a lost link, whenever it closed. A fresh connection here, without the probe's
+    // drain, could hand a late answer to the next command.
+    if (!session_ && !connectLine())
         return false;
     // What arrived between two exchanges belongs to neither.
     dropReceived();
+    if (!isConnected()) {
+        error_ = PortError::Other;
+        errorText_ = device_ + QStringLiteral(": the server closed the connection");
+        return false;
+    }
     open_ = true;
     error_ = PortError::None;
     errorText_.clear();
@@ -88,9 +99,14 @@ void NetworkPortService::close()
 
 void NetworkPortService::dropReceived()
 {
-    while (socket_.waitForReadyRead(0)) {
+    // Qt takes at most one read buffer at a time; a few of them clear what a server kept for us,
+    // and a line that goes on sending is the exchange's to judge.
+    for (int round = 0; round < 8; ++round) {
+        while (isConnected() && socket_.waitForReadyRead(0)) {
+        }
+        if (socket_.readAll().isEmpty())
+            return;
     }
-    socket_.readAll();
 }
 
 void NetworkPortService::clearBuffers()
@@ -117,6 +133,12 @@ QByteArray NetworkPortService::readAll()
     while (isConnected() && socket_.waitForReadyRead(0)) {
     }
     return socket_.readAll();
+}
+
+bool NetworkPortService::closedByPeer() const
+{
+    // The program ends its connections only in disconnectLine(), which also ends the session.
+    return session_ && !isConnected() && socket_.bytesAvailable() == 0;
 }
 
 bool NetworkPortService::waitForData(int timeoutMs)

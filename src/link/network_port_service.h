@@ -7,6 +7,8 @@
 // for the session: open() connects only when no connection stands, and otherwise just marks the
 // start of an exchange, dropping whatever arrived in between; close() marks its end and leaves
 // the connection up. A new port number (a port choice, or Reconnect) starts a fresh connection.
+// A connection the server closes is not made again behind the transport's back: the line is
+// closed by its peer (closedByPeer()) until the next port choice.
 
 #include "link/network_address.h"
 #include "link/serial_port_service.h"
@@ -23,6 +25,10 @@ public:
     // How long a connection may take to come up: a box that is on the network answers within
     // milliseconds, and the operator is waiting in front of the port window.
     static constexpr int kConnectMs = 2000;
+    // What Qt may keep of received data at a time. Qt also reads the socket whenever an event
+    // loop runs (a message box's, say); without a bound a server that babbles would fill memory
+    // behind the transport's back. A megabyte is five minutes of the instrument's line.
+    static constexpr qint64 kReadBufferBytes = 1 << 20;
 
     NetworkPortService();
     ~NetworkPortService() override;
@@ -47,6 +53,8 @@ public:
     bool write(const QByteArray &data) override;
     QByteArray readAll() override;
     bool waitForData(int timeoutMs) override;
+    void endLink() override { disconnectLine(); }
+    bool closedByPeer() const override;
 
     QString deviceName() const override { return device_; }
     PortError lastError() const override { return error_; }
@@ -61,6 +69,9 @@ private:
     std::optional<NetworkAddress> address_;
     int number_ = 1;
     bool open_ = false;
+    // A connection was made for this session and the program has not ended it since; the server
+    // may have closed it.
+    bool session_ = false;
     PortError error_ = PortError::None;
     QString errorText_;
 };

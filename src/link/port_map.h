@@ -7,6 +7,7 @@
 
 #include "link/port_info.h"
 
+#include <QMap>
 #include <QString>
 
 class QSettings;
@@ -26,11 +27,14 @@ class PortMap
 {
 public:
     PortMap(const PortInfoService &info, QSettings &settings);
+    // Without settings (the file could not be read): assignments last for this run only.
+    PortMap(const PortInfoService &info, QSettings *settings);
 
     PortTarget target(int n) const;
     // The serial devices present now.
     QList<SerialAdapter> adapters() const { return info_.adapters(); }
-    // The stable name assigned to port n, empty when none.
+    // The stable name assigned to port n, empty when none. A kept name longer than a device
+    // file's name can be is cut to that length: it names no adapter that could be present.
     QString assignment(int n) const;
     // Assigns port n to the adapter of this stable name; an empty name gives the number back
     // its standard device. Written to the settings at once.
@@ -38,10 +42,13 @@ public:
 
     // The settings key of port n's assignment.
     static QString settingsKey(int n);
+    // The longest stable name: a file name in /dev/serial/by-id (NAME_MAX).
+    static constexpr qsizetype kMaxStableName = 255;
 
 private:
     const PortInfoService &info_;
-    QSettings &settings_;
+    QSettings *settings_;
+    QMap<int, QString> session_; // the assignments when there are no settings
 };
 
 } // namespace zt7

@@ -6,19 +6,41 @@ namespace zt7 {
 
 PortRouter::PortRouter(Resolver resolve) : resolve_(std::move(resolve)) {}
 
+bool PortRouter::isTerminalDevice(const QString &device)
+{
+#ifdef Q_OS_UNIX
+    return device.startsWith(u'/');
+#else
+    Q_UNUSED(device);
+    return false;
+#endif
+}
+
+void PortRouter::setSettings(const QString &settings)
+{
+    serial_.setSettings(settings);
+#ifdef Q_OS_UNIX
+    tty_.setSettings(settings);
+#endif
+}
+
 void PortRouter::resolve()
 {
     if (resolve_) {
         target_ = resolve_(number_);
     } else {
         target_ = PortTarget{};
-        target_.device = deviceForPort(number_);
+        target_.device = device_for_port(number_);
     }
     resolved_ = true;
     if (is_network_device(target_.device))
         network_.setAddress(target_.device);
-    else if (!target_.device.isEmpty())
+    else if (!target_.device.isEmpty()) {
         serial_.setDevice(target_.device);
+#ifdef Q_OS_UNIX
+        tty_.setDevice(target_.device);
+#endif
+    }
 }
 
 void PortRouter::setPortNumber(int n)
@@ -26,6 +48,9 @@ void PortRouter::setPortNumber(int n)
     close();
     number_ = n;
     serial_.setPortNumber(n);
+#ifdef Q_OS_UNIX
+    tty_.setPortNumber(n);
+#endif
     network_.setPortNumber(n);
     resolve();
 }
@@ -34,6 +59,10 @@ SerialPortService &PortRouter::line()
 {
     if (is_network_device(target_.device))
         return network_;
+#ifdef Q_OS_UNIX
+    if (isTerminalDevice(target_.device))
+        return tty_;
+#endif
     return serial_;
 }
 
@@ -41,6 +70,10 @@ const SerialPortService &PortRouter::line() const
 {
     if (is_network_device(target_.device))
         return network_;
+#ifdef Q_OS_UNIX
+    if (isTerminalDevice(target_.device))
+        return tty_;
+#endif
     return serial_;
 }
 
@@ -84,10 +117,20 @@ bool PortRouter::waitForData(int timeoutMs)
     return line().waitForData(timeoutMs);
 }
 
+void PortRouter::endLink()
+{
+    line().endLink();
+}
+
+bool PortRouter::closedByPeer() const
+{
+    return line().closedByPeer();
+}
+
 QString PortRouter::deviceName() const
 {
     if (!resolved_)
-        return deviceForPort(number_);
+        return device_for_port(number_);
     return target_.missing() ? target_.adapter : target_.device;
 }
 

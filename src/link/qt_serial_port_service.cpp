@@ -13,7 +13,7 @@
 
 namespace zt7 {
 
-QString deviceForPort(int n)
+QString device_for_port(int n)
 {
     const QByteArray named = qgetenv(QByteArray("ZT7_COM") + QByteArray::number(n));
     if (!named.isEmpty())
@@ -95,6 +95,7 @@ bool QtSerialPortService::open()
     port_.setDataBits(QSerialPort::DataBits(settings_->dataBits));
     port_.setStopBits(qtStopBits(settings_->stopBits));
     port_.setFlowControl(QSerialPort::NoFlowControl);
+    port_.setReadBufferSize(kReadBufferBytes);
     port_.clearError();
     if (!port_.open(QIODevice::ReadWrite)) {
         noteOpenFailure(device);

@@ -12,13 +12,18 @@ namespace zt7 {
 class QtSerialPortService final : public SerialPortService
 {
 public:
+    // What Qt may keep of received data at a time, as on the network line: each read of the
+    // transport takes at most this much, so a line that floods faster than it is read cannot
+    // pile up behind one read. A megabyte is five minutes of the instrument's line.
+    static constexpr qint64 kReadBufferBytes = 1 << 20;
+
     QtSerialPortService();
     ~QtSerialPortService() override;
 
     // A new number opens its own device again (see setDevice).
     void setPortNumber(int n) override;
     int portNumber() const override { return number_; }
-    // Opens this device for the current number instead of deviceForPort(number): the adapter
+    // Opens this device for the current number instead of device_for_port(number): the adapter
     // the operator assigned to it.
     void setDevice(const QString &device) { device_ = device; }
     // Settings that do not read (see parse_line_settings) make open() fail until good ones come.
@@ -31,8 +36,11 @@ public:
     bool write(const QByteArray &data) override;
     QByteArray readAll() override;
     bool waitForData(int timeoutMs) override;
+    void endLink() override { close(); }
+    // A serial line has no other side that could close it.
+    bool closedByPeer() const override { return false; }
 
-    QString deviceName() const override { return device_.isEmpty() ? deviceForPort(number_) : device_; }
+    QString deviceName() const override { return device_.isEmpty() ? device_for_port(number_) : device_; }
     PortError lastError() const override { return error_; }
     QString lastErrorText() const override { return errorText_; }
 

@@ -6,25 +6,28 @@ namespace zt7 {
 
 namespace {
 
-const QChar kCR(13);
-const QChar kLF(10);
-constexpr QStringView kRefusal = u"ERROR"; // also inside "COMMAND ERROR"
-constexpr QStringView kClose = u"OK\r";
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+constexpr QByteArrayView kRefusal = "ERROR"; // also inside "COMMAND ERROR"
+constexpr QByteArrayView kClose = "OK\r";
 
 } // namespace
 
-ReplyScanner::ReplyScanner(const QString &command) : echo_(command + kCR), query_(command.endsWith(u'?')) {}
+ReplyScanner::ReplyScanner(const QString &command)
+    : echo_(command.toLatin1() + kCR), query_(command.endsWith(u'?'))
+{
+}
 
-qsizetype ReplyScanner::pendingEchoLength(QStringView text) const
+qsizetype ReplyScanner::pendingEchoLength(QByteArrayView text) const
 {
     for (qsizetype length = std::min(text.size(), echo_.size() - 1); length > 0; --length) {
-        if (text.endsWith(QStringView(echo_).left(length)))
+        if (text.endsWith(QByteArrayView(echo_).first(length)))
             return length;
     }
     return 0;
 }
 
-ReplyScanner::Verdict ReplyScanner::scan(QStringView t)
+ReplyScanner::Verdict ReplyScanner::scan(QByteArrayView t)
 {
     if (verdict_ != Verdict::Open)
         return verdict_;

@@ -5,12 +5,13 @@
 // the echo (the logo "BOOK") or inside an answer line ends nothing. "ERROR" anywhere outside the
 // echo is a refusal, also when no echo came; inside the echo (a logo reading "ERROR") it is not.
 //
-// The scanner is fed the growing text of one attempt and looks only at what is new, so a
-// listing of megabytes costs each character once. Its verdict never depends on how the text was
-// cut into reads.
+// The scanner is fed the growing bytes of one attempt, one byte a character as the line carries
+// them, and looks only at what is new, so a listing of megabytes costs each character once. Its
+// verdict never depends on how the bytes were cut into reads.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
 namespace zt7 {
 
@@ -19,26 +20,30 @@ class ReplyScanner
 public:
     enum class Verdict { Open, Refused, Closed };
 
+    // The command as it went out: every character of it within Latin-1, one byte each.
     explicit ReplyScanner(const QString &command);
 
     // `received` is everything the attempt has received so far; it only ever grows.
-    Verdict scan(QStringView received);
+    Verdict scan(QByteArrayView received);
 
     Verdict verdict() const { return verdict_; }
     bool echoSeen() const { return echoAt_ >= 0; }
-    // The reply from the start of the echo to the end of the closing "OK" + CR, once Closed;
-    // a query answered with a lone "OK" + CR (no echo) gives just that.
-    QStringView framed(QStringView received) const
+    // Where the reply lies in what was received, once Closed: from the start of the echo to the
+    // end of the closing "OK" + CR; a query answered with a lone "OK" + CR (no echo) gives just
+    // that.
+    qsizetype frameStart() const { return frameStart_; }
+    qsizetype frameEnd() const { return frameEnd_; }
+    QByteArrayView framed(QByteArrayView received) const
     {
-        return received.mid(frameStart_, frameEnd_ - frameStart_);
+        return received.sliced(frameStart_, frameEnd_ - frameStart_);
     }
 
 private:
     // The longest end of `text` that could still grow into the echo.
-    qsizetype pendingEchoLength(QStringView text) const;
+    qsizetype pendingEchoLength(QByteArrayView text) const;
     void refuse() { verdict_ = Verdict::Refused; }
 
-    QString echo_;
+    QByteArray echo_;
     bool query_;
     Verdict verdict_ = Verdict::Open;
     qsizetype echoAt_ = -1;

@@ -33,6 +33,14 @@ public:
     // Blocks up to timeoutMs for received data; true when some is waiting. Never spins: a line
     // that has vanished behaves as a silent one and this still sleeps out its time.
     virtual bool waitForData(int timeoutMs) = 0;
+    // The link has been declared lost: the line is ended for real. A serial port is closed; a
+    // network line also ends the connection it keeps between exchanges, so that nothing more is
+    // read into memory behind the transport's back (the next open() connects anew).
+    virtual void endLink() = 0;
+    // The other side has ended the line and everything it sent has been read: nothing more can
+    // come. A network connection the server closed; a serial line cannot tell (a pulled cable is
+    // a silent line).
+    virtual bool closedByPeer() const = 0;
 
     // The device that port number n opens on this machine, e.g. /dev/ttyS0 or $ZT7_COM1.
     virtual QString deviceName() const = 0;
@@ -41,6 +49,6 @@ public:
 };
 
 // Port n opens the device named by $ZT7_COM<n> when set, else COM<n> on Windows, /dev/ttyS<n-1> elsewhere.
-QString deviceForPort(int n);
+QString device_for_port(int n);
 
 } // namespace zt7

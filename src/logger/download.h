@@ -3,17 +3,21 @@
 // manual log entry, clearing), keeps the listing in the temporary file in the working folder
 // and shows it, keeps listings as .dwl files (save, open, delete) and prints the listing.
 //
-// The listing box shows the listing; the listing's own text, byte for byte as the instrument
-// sent it (line ends and all), is listing(): saving and printing use that text, never what the
-// box would give back.
+// The listing is held once, as the bytes that came (listing()): the box shows its lines through a
+// view that lays out only those on screen, and saving, printing and copying read the same bytes,
+// never what the box shows.
 
-#include "shell/controls.h"
-#include "shell/keyed_toolbar.h"
-#include "shell/printer.h"
-#include "shell/window_base.h"
+#include "core/messages.h"
+#include "jobs/listing.h"
+#include "jobs/logger_job.h"
+#include "kit/controls.h"
+#include "kit/keyed_toolbar.h"
+#include "kit/printer.h"
+#include "kit/window_base.h"
+#include "link/modulo1.h"
+#include "logger/listing_view.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 class QAction;
@@ -31,6 +35,8 @@ public:
     // ---- the logger
     void cmddownload_Click();
     void cmddownloadlast_Click();
+    // Writes reply_text to the temporary file and shows it (a download shows the listing's own
+    // bytes the same way).
     void visualizza();
     void cmddatain_Click();
     void cmdclearall_Click();
@@ -46,16 +52,20 @@ public:
     void Toolbar1_ButtonClick(const QString &key);
     void dwl_txt_KeyPress(int &key);
 
-    // The listing's text, as the box holds it: lines, each followed by CR LF.
-    const QString &listing() const { return listing_; }
+    // The listing the box shows.
+    const Listing &listing() const { return listing_; }
     // The full name of the temporary file: app_path and temp_file_name.
     QString temp_file_path();
 
     // The name of the temporary file, from tmpfile in upper case at each download.
     QString temp_file_name;
-    // The most characters the listing box takes; a longer listing shows its first lines and
-    // the operator is told.
-    qsizetype listing_limit = 256 * 1024 * 1024;
+    // The most characters the listing box takes (its lines, each with CR LF); a longer listing
+    // shows its first lines and the operator is told, and a larger file is not opened. Every
+    // answer the transport takes fits, even one whose every character is a CR, which the box
+    // shows as a CR LF.
+    qsizetype listing_limit = 2 * Modulo1::kMaxReplyCharacters + 2;
+    // The size the listing is shown and printed at, in points.
+    static constexpr qreal kListingPoints = 9;
 
     // ---- controls
     KeyedToolBar *Toolbar1 = nullptr;
@@ -75,19 +85,33 @@ public:
     QLabel *nome_file = nullptr;
     QLabel *Label2 = nullptr;
     TextBox *tmpfile = nullptr;
-    QPlainTextEdit *dwl_txt = nullptr;
+    ListingView *dwl_txt = nullptr;
 
 protected:
     void on_activate() override;
 
 private:
-    // Downloads with a logger command into the temporary file and the listing.
-    void download_with(const QString &command);
-    void show_listing(const QString &text);
+    // Downloads with a logger command into the temporary file and the listing. The listing comes
+    // from the transport as bytes and is never decoded: it is held once.
+    void download_with(LoggerJob job);
+    // Writes the temporary file's bytes and shows them as the listing, without reading them back.
+    void show_download(QByteArray bytes);
+    // What the operator is told when a download brought nothing: what happened, and which file
+    // holds the last download.
+    QString nothing_downloaded(const QString &command);
+    // Refuses, with the reason, a chosen file the listing cannot be read from: one that is not a
+    // plain file, or larger than the box holds. Before anything is read.
+    bool refuse_to_open(const QString &fileName);
+    void show_listing(Listing listing);
     void clear_listing();
-    void error_box(int row);
+    // A message row in a stop box titled "Error"; the file it concerns, when given, after it.
+    void error_box(MessageRow row, const QString &fileName = QString());
+    void error_text(const QString &text);
 
-    QString listing_;
+    Listing listing_;
+    // The temporary file that holds the last download of this window; empty before the first,
+    // and when that download could not be written.
+    QString last_download_file_;
 };
 
 } // namespace zt7

@@ -1,9 +1,9 @@
 #include "plans/plan_tables.h"
 
+#include "db/db_schema.h"
+#include "db/dbengine.h"
+#include "db/plan_sets.h"
 #include "plans/program_record.h"
-#include "shell/db_schema.h"
-#include "shell/dbengine.h"
-#include "shell/plan_sets.h"
 
 #include <type_traits>
 
@@ -102,6 +102,11 @@ bool PlanTables::find_plan(const QString &name)
     return sets_.plan_list.findFirst(nome, name);
 }
 
+bool PlanTables::plan_exists(const QString &name)
+{
+    return !db_.readRecords(gruppo, nome, name).empty();
+}
+
 bool PlanTables::find_program_by_number(const QString &number)
 {
     return sets_.plan_programs.findFirst(field::pg_num, number);
@@ -152,6 +157,9 @@ void PlanTables::delete_plan_records(const QString &name)
     while (find_plan(name))
         sets_.plan_list.deleteCurrent();
 
+    RecordSet config = db_.openFiltered(configurazione, nome, name);
+    deleteAll(config);
+    // Looked up only now, after any store of another station that held the configuration.
     open_plan(name);
     deleteAll(sets_.plan_config);
     deleteAll(sets_.plan_programs);
@@ -159,14 +167,41 @@ void PlanTables::delete_plan_records(const QString &name)
     reopen_lists();
 }
 
-void PlanTables::store_oscillator(int k, double value)
+void PlanTables::store_oscillator(int k, double value, std::optional<qint64> seen)
 {
     const QLatin1String oscillator = oscillator_field(k);
     RecordSet &config = sets_.plan_config;
     config.moveFirst();
-    config.edit();
+    if (seen)
+        config.edit(*seen);
+    else
+        config.edit();
     config.setField(oscillator, value);
     config.update();
+}
+
+void PlanTables::hold_configuration(std::optional<qint64> seen)
+{
+    RecordSet &config = sets_.plan_config;
+    config.moveFirst();
+    config.hold(seen);
+}
+
+PlanTables::Picture PlanTables::read_plan(const QString &name)
+{
+    Picture picture;
+    const ReadSnapshot moment(db_);
+    picture.listed = !db_.readRecords(gruppo, nome, name).empty();
+    for (const StoredRecord &r : db_.readRecords(programmi, nome, name)) {
+        picture.programs.push_back(program_of(r));
+        picture.keys.push_back(r.key);
+    }
+    const std::vector<StoredRecord> config = db_.readRecords(configurazione, nome, name);
+    if (!config.empty()) {
+        picture.config = config_of(config.front());
+        picture.configVersion = config.front().version;
+    }
+    return picture;
 }
 
 void PlanTables::reopen_lists()

@@ -1,12 +1,36 @@
 #include "plans/program_record.h"
 
-#include "shell/dbengine.h"
+#include "db/dbengine.h"
 
 namespace zt7 {
 
 namespace {
 
-QVariant valueOf(const RecordSet &set, QLatin1String name)
+// A record read as one (StoredRecord), with the reads of a record set's current record.
+struct StoredSource
+{
+    const StoredRecord &record;
+    const TableSchema &schema;
+
+    QVariant field(QLatin1String name) const
+    {
+        const FieldSchema *f = find_field(schema, QString(name));
+        if (!f)
+            throw DbError(QStringLiteral("The table '%1' has no field '%2'.").arg(table(), QString(name)));
+        return record.values.value(qsizetype(f - schema.fields.data()));
+    }
+    QString table() const { return QLatin1String(schema.name); }
+};
+
+const TableSchema &schemaOf(QLatin1String name)
+{
+    const TableSchema *t = find_table(QString(name));
+    if (!t)
+        throw DbError(QStringLiteral("The database has no table '%1'.").arg(QString(name)));
+    return *t;
+}
+
+template <typename Source> QVariant valueOf(const Source &set, QLatin1String name)
 {
     const QVariant v = set.field(name);
     if (!v.isValid() || v.isNull()) {
@@ -16,7 +40,7 @@ QVariant valueOf(const RecordSet &set, QLatin1String name)
     return v;
 }
 
-double numberOf(const RecordSet &set, QLatin1String name)
+template <typename Source> double numberOf(const Source &set, QLatin1String name)
 {
     const QVariant v = valueOf(set, name);
     bool ok = false;
@@ -26,6 +50,46 @@ double numberOf(const RecordSet &set, QLatin1String name)
             QStringLiteral("The field '%1' of the table '%2' holds no number.").arg(name, set.table()));
     }
     return d;
+}
+
+template <typename Source> ProgramRecord programFrom(const Source &p)
+{
+    const auto text = [&](QLatin1String name) { return valueOf(p, name).toString(); };
+    const auto whole = [&](QLatin1String name) { return int(numberOf(p, name)); };
+    ProgramRecord r;
+    r.nome = text(field::nome);
+    r.pg_num = text(field::pg_num);
+    r.frequenza = text(field::frequenza);
+    r.loc_osc = numberOf(p, field::loc_osc) != 0;
+    r.loc_osc0 = whole(field::loc_osc0);
+    r.sat_ad = whole(field::sat_ad);
+    r.qpsk_symbolrate = text(field::qpsk_symbolrate);
+    r.satchbw = numberOf(p, field::satchbw);
+    r.lnb_volt = whole(field::lnb_volt);
+    r.K22 = whole(field::K22);
+    r.diseqc_cmd = whole(field::diseqc_cmd);
+    r.diseqc_cmd2 = whole(field::diseqc_cmd2);
+    r.logger_pos = text(field::logger_pos);
+    r.logger_state = whole(field::logger_state);
+    r.monitor_state = numberOf(p, field::monitor_state);
+    r.lev_min = text(field::lev_min);
+    r.lev_max = text(field::lev_max);
+    r.noise_min = text(field::noise_min);
+    r.noise_max = text(field::noise_max);
+    r.chber_min = text(field::chber_min);
+    r.chber_max = text(field::chber_max);
+    r.mer_min = text(field::mer_min);
+    r.mer_max = text(field::mer_max);
+    return r;
+}
+
+template <typename Source> PlanConfig configFrom(const Source &c)
+{
+    PlanConfig r;
+    r.nome = valueOf(c, field::nome).toString();
+    for (int k = 0; k < 4; ++k)
+        r.loc_osc[size_t(k)] = numberOf(c, oscillator_field(k));
+    return r;
 }
 
 } // namespace
@@ -52,40 +116,22 @@ bool read_flag(const RecordSet &set, QLatin1String name)
 
 ProgramRecord read_program(const RecordSet &p)
 {
-    ProgramRecord r;
-    r.nome = read_text(p, field::nome);
-    r.pg_num = read_text(p, field::pg_num);
-    r.frequenza = read_text(p, field::frequenza);
-    r.loc_osc = read_flag(p, field::loc_osc);
-    r.loc_osc0 = read_int(p, field::loc_osc0);
-    r.sat_ad = read_int(p, field::sat_ad);
-    r.qpsk_symbolrate = read_text(p, field::qpsk_symbolrate);
-    r.satchbw = read_number(p, field::satchbw);
-    r.lnb_volt = read_int(p, field::lnb_volt);
-    r.K22 = read_int(p, field::K22);
-    r.diseqc_cmd = read_int(p, field::diseqc_cmd);
-    r.diseqc_cmd2 = read_int(p, field::diseqc_cmd2);
-    r.logger_pos = read_text(p, field::logger_pos);
-    r.logger_state = read_int(p, field::logger_state);
-    r.monitor_state = read_number(p, field::monitor_state);
-    r.lev_min = read_text(p, field::lev_min);
-    r.lev_max = read_text(p, field::lev_max);
-    r.noise_min = read_text(p, field::noise_min);
-    r.noise_max = read_text(p, field::noise_max);
-    r.chber_min = read_text(p, field::chber_min);
-    r.chber_max = read_text(p, field::chber_max);
-    r.mer_min = read_text(p, field::mer_min);
-    r.mer_max = read_text(p, field::mer_max);
-    return r;
+    return programFrom(p);
 }
 
 PlanConfig read_config(const RecordSet &c)
 {
-    PlanConfig r;
-    r.nome = read_text(c, field::nome);
-    for (int k = 0; k < 4; ++k)
-        r.loc_osc[size_t(k)] = read_number(c, oscillator_field(k));
-    return r;
+    return configFrom(c);
+}
+
+ProgramRecord program_of(const StoredRecord &record)
+{
+    return programFrom(StoredSource{record, schemaOf(table::programmi)});
+}
+
+PlanConfig config_of(const StoredRecord &record)
+{
+    return configFrom(StoredSource{record, schemaOf(table::configurazione)});
 }
 
 void write_program(RecordSet &p, const ProgramRecord &r)

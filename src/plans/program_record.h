@@ -5,7 +5,7 @@
 // the field names of db_schema.h. Also the mappings between the stored tone and LNB values and
 // the entries of the windows' lists, which do not list them in the same order.
 
-#include "shell/db_schema.h"
+#include "db/db_schema.h"
 
 #include <QString>
 
@@ -14,6 +14,7 @@
 namespace zt7 {
 
 class RecordSet;
+struct StoredRecord;
 
 // One programmi record, field by field (see the table in db_schema.cpp for the defaults).
 struct ProgramRecord
@@ -57,6 +58,10 @@ bool read_flag(const RecordSet &set, QLatin1String name);
 // The whole current record. Throws DbError at the first field that cannot be read.
 ProgramRecord read_program(const RecordSet &programs);
 PlanConfig read_config(const RecordSet &config);
+
+// The same, from a record read as one (Database::readRecords()) of programmi / configurazione.
+ProgramRecord program_of(const StoredRecord &record);
+PlanConfig config_of(const StoredRecord &record);
 
 // Sets every field of a record opened with addNew() or edit(); update() then saves it.
 void write_program(RecordSet &programs, const ProgramRecord &program);

@@ -6,12 +6,12 @@
 
 #include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
+#include "kit/app_context.h"
+#include "kit/toolbar_table.h"
+#include "kit/twips.h"
 #include "link/formats.h"
 #include "link/modulo1.h"
 #include "plans/plan_tables.h"
-#include "shell/app_context.h"
-#include "shell/toolbar_table.h"
-#include "shell/twips.h"
 
 #include <QAction>
 #include <QEvent>
@@ -29,35 +29,36 @@ namespace {
 // tooltip, picture. Button 2 is a spacing button without key. Button 1 has no Italian text: its
 // tooltip tells the log state (Open file / Close file) in English in both languages.
 constexpr ToolbarEntry toolButtons[] = {
-    toolbarButton("save", "Open / Close file", nullptr, QStyle::SP_DialogSaveButton),
-    toolbarSpacer(),
-    toolbarSeparator(),
-    toolbarButton("single", "Single Element", "Elemento singolo", QStyle::SP_FileIcon),
-    toolbarButton("group", "Multiple acquisition elements from selected Plan",
-                  "Acquisizione multipla di elementi di un piano", QStyle::SP_DirIcon),
-    toolbarButton("previous", "Move to Previous Plan", "Seleziona il piano precedente", QStyle::SP_ArrowBack),
-    toolbarButton("next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward),
-    toolbarButton("previous_prog", "Move to Previous Program", "Seleziona il programma precedente",
-                  QStyle::SP_ArrowUp),
-    toolbarButton("next_prog", "Move to Next Program", "Seleziona il programma sucessivo",
-                  QStyle::SP_ArrowDown),
-    toolbarSeparator(),
-    toolbarButton("satellite", "Satellite Mode", "Modo satellite", QStyle::SP_DriveNetIcon),
-    toolbarButton("terrestre", "Terrestrial Mode", "Modo terrestre", QStyle::SP_ComputerIcon),
-    toolbarButton("analogico", "Analog Mode", "Modo analogico", QStyle::SP_MediaVolume),
-    toolbarButton("qpsk", "QPSK Digital Satellite", "Modo QPSK", QStyle::SP_DriveCDIcon),
-    toolbarButton("qam", "QAM Digital Terrestrial", "Modo QAM", QStyle::SP_DriveDVDIcon),
-    toolbarButton("ofdm", "OFDM Digital Terrestrial", "Modo OFDM", QStyle::SP_DriveHDIcon),
-    toolbarSeparator(),
-    toolbarButton("single_acq", "Single Acquisition Element", "Acquisizione singolo elemento",
-                  QStyle::SP_MediaPlay),
-    toolbarButton("multiple_acq", "Single Plan Acquisitions Elements",
-                  "Acquisizione singola elementi del piano", QStyle::SP_MediaSeekForward),
-    toolbarButton("start", "Timed Acquisition", "Timer acquisizioni", QStyle::SP_BrowserReload),
-    toolbarButton("stop", "Stop Acquisition", "Stop acquisizioni", QStyle::SP_MediaStop),
-    toolbarSeparator(),
-    toolbarButton("cancella", "Clear measurement page", "Cancella misure", QStyle::SP_TrashIcon),
-    toolbarButton("stampa", "Print measurement page", "Stampa misure", QStyle::SP_FileDialogDetailedView),
+    toolbar_button("save", "Open / Close file", nullptr, QStyle::SP_DialogSaveButton),
+    toolbar_spacer(),
+    toolbar_separator(),
+    toolbar_button("single", "Single Element", "Elemento singolo", QStyle::SP_FileIcon),
+    toolbar_button("group", "Multiple acquisition elements from selected Plan",
+                   "Acquisizione multipla di elementi di un piano", QStyle::SP_DirIcon),
+    toolbar_button("previous", "Move to Previous Plan", "Seleziona il piano precedente",
+                   QStyle::SP_ArrowBack),
+    toolbar_button("next", "Move to Next Plan", "Seleziona il piano sucessivo", QStyle::SP_ArrowForward),
+    toolbar_button("previous_prog", "Move to Previous Program", "Seleziona il programma precedente",
+                   QStyle::SP_ArrowUp),
+    toolbar_button("next_prog", "Move to Next Program", "Seleziona il programma sucessivo",
+                   QStyle::SP_ArrowDown),
+    toolbar_separator(),
+    toolbar_button("satellite", "Satellite Mode", "Modo satellite", QStyle::SP_DriveNetIcon),
+    toolbar_button("terrestre", "Terrestrial Mode", "Modo terrestre", QStyle::SP_ComputerIcon),
+    toolbar_button("analogico", "Analog Mode", "Modo analogico", QStyle::SP_MediaVolume),
+    toolbar_button("qpsk", "QPSK Digital Satellite", "Modo QPSK", QStyle::SP_DriveCDIcon),
+    toolbar_button("qam", "QAM Digital Terrestrial", "Modo QAM", QStyle::SP_DriveDVDIcon),
+    toolbar_button("ofdm", "OFDM Digital Terrestrial", "Modo OFDM", QStyle::SP_DriveHDIcon),
+    toolbar_separator(),
+    toolbar_button("single_acq", "Single Acquisition Element", "Acquisizione singolo elemento",
+                   QStyle::SP_MediaPlay),
+    toolbar_button("multiple_acq", "Single Plan Acquisitions Elements",
+                   "Acquisizione singola elementi del piano", QStyle::SP_MediaSeekForward),
+    toolbar_button("start", "Timed Acquisition", "Timer acquisizioni", QStyle::SP_BrowserReload),
+    toolbar_button("stop", "Stop Acquisition", "Stop acquisizioni", QStyle::SP_MediaStop),
+    toolbar_separator(),
+    toolbar_button("cancella", "Clear measurement page", "Cancella misure", QStyle::SP_TrashIcon),
+    toolbar_button("stampa", "Print measurement page", "Stampa misure", QStyle::SP_FileDialogDetailedView),
 };
 
 // The plan browse keys and the plan run belong to plan mode; the window opens in single mode.
@@ -104,49 +105,50 @@ void realtime::build_layout()
         barracomandi->setButtonVisible(b, false);
 
     // Plan line (shown in plan mode).
-    grp_label = makeLabel(this, QStringLiteral("Plan Name:"), {120, 510, 975, 255});
-    grp_name = makeTextBox(this, QString(), 10, {1110, 480, 1335, 285});
-    pglabel = makeLabel(this, QStringLiteral("Program:"), {2580, 510, 800, 255});
-    prog_num = makeLabel(this, QString(), {3420, 510, 615, 255});
+    grp_label = make_label(this, QStringLiteral("Plan Name:"), {120, 510, 975, 255});
+    grp_name = make_text_box(this, QString(), 10, {1110, 480, 1335, 285});
+    pglabel = make_label(this, QStringLiteral("Program:"), {2580, 510, 800, 255});
+    prog_num = make_label(this, QString(), {3420, 510, 615, 255});
     for (QWidget *w : std::initializer_list<QWidget *>{grp_label, grp_name, pglabel, prog_num})
         w->hide();
 
     // ---- satellite frame: tuning, DiSEqC and positioner
-    sat_opt = makeFrame(this, QStringLiteral("Satellite Opts"), {120, 840, 4215, 3015});
-    Label18 = makeLabel(sat_opt, QStringLiteral("Freq MHz:"), {120, 300, 900, 255});
-    fsat = makeTextBox(sat_opt, QStringLiteral("1000.0"), 6, {1080, 270, 975, 315});
-    noise_label = makeLabel(sat_opt, QStringLiteral("Noise MHz:"), {2160, 300, 900, 255});
-    noise_freq = makeTextBox(sat_opt, QStringLiteral("2150.0"), 6, {3120, 270, 975, 315});
-    Label6 = makeLabel(sat_opt, QStringLiteral("LNB:"), {120, 720, 900, 255});
+    sat_opt = make_frame(this, QStringLiteral("Satellite Opts"), {120, 840, 4215, 3015});
+    Label18 = make_label(sat_opt, QStringLiteral("Freq MHz:"), {120, 300, 900, 255});
+    fsat = make_text_box(sat_opt, QStringLiteral("1000.0"), 6, {1080, 270, 975, 315});
+    noise_label = make_label(sat_opt, QStringLiteral("Noise MHz:"), {2160, 300, 900, 255});
+    noise_freq = make_text_box(sat_opt, QStringLiteral("2150.0"), 6, {3120, 270, 975, 315});
+    Label6 = make_label(sat_opt, QStringLiteral("LNB:"), {120, 720, 900, 255});
     satlnb_state =
-        makeComboList(sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")},
-                      {1080, 690, 975, 315});
-    Label7 = makeLabel(sat_opt, QStringLiteral("22 kHz:"), {2160, 720, 900, 255});
-    k22_state = makeComboList(sat_opt, {QStringLiteral("ON"), QStringLiteral("OFF")}, {3120, 690, 975, 315});
+        make_combo_list(sat_opt, {QStringLiteral("OFF"), QStringLiteral("13V"), QStringLiteral("18V")},
+                        {1080, 690, 975, 315});
+    Label7 = make_label(sat_opt, QStringLiteral("22 kHz:"), {2160, 720, 900, 255});
+    k22_state =
+        make_combo_list(sat_opt, {QStringLiteral("ON"), QStringLiteral("OFF")}, {3120, 690, 975, 315});
 
-    locosc = makeFrame(sat_opt, QStringLiteral("Freq Opts"), {120, 1110, 1755, 900});
-    locopt[0] = makeOptionButton(locosc, QStringLiteral("1IF"), {120, 270, 900, 255});
+    locosc = make_frame(sat_opt, QStringLiteral("Freq Opts"), {120, 1110, 1755, 900});
+    locopt[0] = make_option_button(locosc, QStringLiteral("1IF"), {120, 270, 900, 255});
     locopt[0]->setChecked(true);
-    locopt[1] = makeOptionButton(locosc, QString(), {120, 570, 255, 255});
-    ol_freq = makeTextBox(locosc, QStringLiteral("10600"), 5, {420, 540, 1215, 285});
+    locopt[1] = make_option_button(locosc, QString(), {120, 570, 255, 255});
+    ol_freq = make_text_box(locosc, QStringLiteral("10600"), 5, {420, 540, 1215, 285});
     ol_freq->setEnabled(false);
 
     // The DiSEqC frame opens over the controls below and beside it, so it is kept on top.
-    diseqc = makeFrame(sat_opt, QStringLiteral("DiSEqC Opts"), {1980, 1110, 2115, 855});
-    dsqopt[0] = makeOptionButton(diseqc, QStringLiteral("1.1"), {120, 300, 555, 255});
+    diseqc = make_frame(sat_opt, QStringLiteral("DiSEqC Opts"), {1980, 1110, 2115, 855});
+    dsqopt[0] = make_option_button(diseqc, QStringLiteral("1.1"), {120, 300, 555, 255});
     dsqopt[0]->setChecked(true);
-    dsqopt[1] = makeOptionButton(diseqc, QStringLiteral("1.2"), {720, 300, 555, 255});
-    dsq11opt = makeFrame(diseqc, QStringLiteral("DiSEqC Commands"), {1380, 120, 2220, 735});
-    diseqc_cmd = makeComboList(dsq11opt, {}, {120, 300, 1980, 315});
+    dsqopt[1] = make_option_button(diseqc, QStringLiteral("1.2"), {720, 300, 555, 255});
+    dsq11opt = make_frame(diseqc, QStringLiteral("DiSEqC Commands"), {1380, 120, 2220, 735});
+    diseqc_cmd = make_combo_list(dsq11opt, {}, {120, 300, 1980, 315});
     dsq11opt->hide();
-    dsq12opt = makeFrame(diseqc, QStringLiteral("DiSEqC Motor Options"), {120, 600, 3480, 3450});
+    dsq12opt = make_frame(diseqc, QStringLiteral("DiSEqC Motor Options"), {120, 600, 3480, 3450});
     build_positioner_panel();
     dsq12opt->hide();
-    satdigmea = makeFrame(sat_opt, QStringLiteral("Digital Measure Opts"), {120, 2130, 3975, 780});
-    Label19 = makeLabel(satdigmea, QStringLiteral("Symbol Rate:"), {120, 330, 1080, 255});
-    srqpsk_txt = makeTextBox(satdigmea, QStringLiteral("27500"), 6, {1260, 300, 855, 285});
-    Label13 = makeLabel(satdigmea, QStringLiteral("CHBW:"), {2280, 330, 600, 255});
-    chbws = makeTextBox(satdigmea, QStringLiteral("00"), 2, {2940, 300, 495, 285});
+    satdigmea = make_frame(sat_opt, QStringLiteral("Digital Measure Opts"), {120, 2130, 3975, 780});
+    Label19 = make_label(satdigmea, QStringLiteral("Symbol Rate:"), {120, 330, 1080, 255});
+    srqpsk_txt = make_text_box(satdigmea, QStringLiteral("27500"), 6, {1260, 300, 855, 285});
+    Label13 = make_label(satdigmea, QStringLiteral("CHBW:"), {2280, 330, 600, 255});
+    chbws = make_text_box(satdigmea, QStringLiteral("00"), 2, {2940, 300, 495, 285});
     satdigmea->hide();
 
     diseqc->raise();
@@ -167,36 +169,45 @@ void realtime::build_layout()
     build_result_frames();
 
     // ---- timer frame
-    timer_opt = makeFrame(this, QStringLiteral("Timer Options"), {4440, 3600, 5775, 615});
-    cmdstart = makeButton(timer_opt, QStringLiteral("&Start"), {120, 240, 975, 315});
-    Label17 = makeLabel(timer_opt, QStringLiteral("Step:"), {1200, 270, 500, 255});
-    time_delay = makeComboList(timer_opt, {}, {1740, 240, 1215, 315});
-    time_state = makeLamp(timer_opt, {3060, 270, 255, 255});
-    time_act = makeLabel(timer_opt, QString(), {3420, 270, 2235, 255});
+    timer_opt = make_frame(this, QStringLiteral("Timer Options"), {4440, 3600, 5775, 615});
+    cmdstart = make_button(timer_opt, QStringLiteral("&Start"), {120, 240, 975, 315});
+    Label17 = make_label(timer_opt, QStringLiteral("Step:"), {1200, 270, 500, 255});
+    time_delay = make_combo_list(timer_opt, {}, {1740, 240, 1215, 315});
+    time_state = make_lamp(timer_opt, {3060, 270, 255, 255});
+    time_act = make_label(timer_opt, QString(), {3420, 270, 2235, 255});
     timer_opt->hide();
 
     // ---- file line and measurement page
-    file_label = makeLabel(this, QStringLiteral("Filename:"), {120, 4440, 855, 255});
-    file_name = makeLabel(this, QString(), {1020, 4440, 10635, 255});
+    file_label = make_label(this, QStringLiteral("Filename:"), {120, 4440, 855, 255});
+    file_name = make_label(this, QString(), {1020, 4440, 10635, 255});
     file_label->hide();
     file_name->hide();
     measgrid = new QTableView(this);
-    placeTwips(measgrid, 120, 4800, 11655, 2895);
+    place_twips(measgrid, 120, 4800, 11655, 2895);
     measgrid->setSelectionMode(QAbstractItemView::NoSelection);
+    // A table moves Tab from cell to cell and round again, and the keyboard could never leave
+    // the page: Tab and Shift+Tab go to the next control, the arrow keys move inside.
+    measgrid->setTabKeyNavigation(false);
     measgrid->verticalHeader()->hide();
 
     // The satellite frame grows over its neighbours when the positioner panel opens.
     sat_opt->raise();
 
-    Timer1 = new QTimer(this);
-    Timer2 = new QTimer(this);
-    Timer3 = new QTimer(this);
-    for (QTimer *t : {Timer1, Timer2, Timer3})
+    Timer1 = new WindowTimer(this);
+    Timer2 = new WindowTimer(this);
+    Timer3 = new WindowTimer(this);
+    for (WindowTimer *t : {Timer1, Timer2, Timer3})
         t->setInterval(1000);
 }
 
 void realtime::build_positioner_panel()
 {
+    // The panel packs twelve captions into a frame drawn for a small system font: a smaller
+    // font (7 points where the window's is 8) and narrow button margins keep them whole. Both
+    // are set before the buttons, which are placed for the room their captions take in them.
+    dsq12opt->setFont(layout_font(this, font(), 7));
+    dsq12opt->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 2px; }"));
+
     // Left column: the buttons that take no value; right column: those with their boxes.
     const char *const captions[12] = {
         "&0) Stop Motor",        "&1) Start Motor East",  "&2) Star Motor West",     "&3)Disable Limits",
@@ -209,20 +220,20 @@ void realtime::build_positioner_panel()
                               {1830, 270, 1170, 315},  {1830, 660, 1170, 315}, {1830, 1080, 1560, 315},
                               {1830, 2085, 1560, 315}, {120, 2610, 1620, 315}, {120, 3000, 1620, 315}};
     for (int i = 0; i < 12; ++i)
-        dsqmtr[i] = makeButton(dsq12opt, QString::fromLatin1(captions[i]), places[i]);
+        dsqmtr[i] = make_button(dsq12opt, QString::fromLatin1(captions[i]), places[i]);
 
-    storesat = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {3030, 270, 390, 315});
-    recallsat = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {3030, 660, 390, 315});
+    storesat = make_text_box(dsq12opt, QStringLiteral("01"), 3, {3030, 270, 390, 315});
+    recallsat = make_text_box(dsq12opt, QStringLiteral("01"), 3, {3030, 660, 390, 315});
 
-    Label1 = makeLabel(dsq12opt, QStringLiteral("S"), {1830, 1425, 495, 225});
-    Label2 = makeLabel(dsq12opt, QStringLiteral("T"), {2430, 1425, 495, 225});
-    starteast_s = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {1830, 1650, 495, 315});
-    starteast_t = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {2430, 1650, 495, 315});
+    Label1 = make_label(dsq12opt, QStringLiteral("S"), {1830, 1425, 495, 225});
+    Label2 = make_label(dsq12opt, QStringLiteral("T"), {2430, 1425, 495, 225});
+    starteast_s = make_text_box(dsq12opt, QStringLiteral("01"), 3, {1830, 1650, 495, 315});
+    starteast_t = make_text_box(dsq12opt, QStringLiteral("01"), 3, {2430, 1650, 495, 315});
 
-    Label3 = makeLabel(dsq12opt, QStringLiteral("S"), {1830, 2430, 495, 225});
-    Label4 = makeLabel(dsq12opt, QStringLiteral("T"), {2430, 2430, 495, 225});
-    startwest_s = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {1830, 2655, 495, 315});
-    startwest_t = makeTextBox(dsq12opt, QStringLiteral("01"), 3, {2430, 2655, 495, 315});
+    Label3 = make_label(dsq12opt, QStringLiteral("S"), {1830, 2430, 495, 225});
+    Label4 = make_label(dsq12opt, QStringLiteral("T"), {2430, 2430, 495, 225});
+    startwest_s = make_text_box(dsq12opt, QStringLiteral("01"), 3, {1830, 2655, 495, 315});
+    startwest_t = make_text_box(dsq12opt, QStringLiteral("01"), 3, {2430, 2655, 495, 315});
 
     // A screen reader reads each box by what stands beside it: the S and T labels over the
     // start boxes, the button caption beside the store and recall boxes.
@@ -230,15 +241,8 @@ void realtime::build_positioner_panel()
     Label2->setBuddy(starteast_t);
     Label3->setBuddy(startwest_s);
     Label4->setBuddy(startwest_t);
-    storesat->setAccessibleName(accessibleCaption(dsqmtr[6]->text()).trimmed());
-    recallsat->setAccessibleName(accessibleCaption(dsqmtr[7]->text()).trimmed());
-
-    // The panel packs twelve captions into a frame drawn for a small system font: a smaller
-    // font and narrow button margins keep them whole.
-    QFont small = font();
-    small.setPointSize(7);
-    dsq12opt->setFont(small);
-    dsq12opt->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 2px; }"));
+    storesat->setAccessibleName(accessible_caption(dsqmtr[6]->text()).trimmed());
+    recallsat->setAccessibleName(accessible_caption(dsqmtr[7]->text()).trimmed());
 
     // Keyboard order: down the left column, then the boxes with their buttons.
     QWidget *order[] = {dsqmtr[0],  dsqmtr[1],   dsqmtr[2],   dsqmtr[3], dsqmtr[4],   dsqmtr[5],
@@ -251,37 +255,37 @@ void realtime::build_positioner_panel()
 void realtime::build_result_frames()
 {
     // ---- analog results
-    analogresults = makeFrame(this, QStringLiteral("Analog"), {4440, 840, 5415, 1430});
-    meas_optta = makeFrame(analogresults, QStringLiteral("Measures"), {120, 240, 2655, 1095});
+    analogresults = make_frame(this, QStringLiteral("Analog"), {4440, 840, 5415, 1430});
+    meas_optta = make_frame(analogresults, QStringLiteral("Measures"), {120, 240, 2655, 1095});
     const char *const analogCaptions[3] = {"CarrierLev:", "CNAnalog:", "NoiseLev:"};
     QLabel **analogLabels[3] = {&leva, &cnalev, &noisealev};
     for (int i = 0; i < 3; ++i) {
-        meas_statea[i] =
-            makeCheckBox(meas_optta, QString::fromLatin1(analogCaptions[i]), {120, 270 + i * 270, 1200, 255});
-        *analogLabels[i] = makeLabel(meas_optta, QString(), {1380, 270 + i * 270, 1155, 255});
+        meas_statea[i] = make_check_box(meas_optta, QString::fromLatin1(analogCaptions[i]),
+                                        {120, 270 + i * 270, 1200, 255});
+        *analogLabels[i] = make_label(meas_optta, QString(), {1380, 270 + i * 270, 1155, 255});
     }
     meas_statea[1]->setEnabled(false);
     meas_statea[2]->setEnabled(false);
     cnalev->setEnabled(false);
     noisealev->setEnabled(false);
 
-    alarm_optta = makeFrame(analogresults, QStringLiteral("Alarm State"), {2880, 240, 2415, 1095});
-    alarm_statea[0] = makeCheckBox(alarm_optta, QString(), {120, 300, 255, 255});
-    lev_mina = makeTextBox(alarm_optta, QStringLiteral("20"), 4, {420, 270, 615, 285});
-    lev_maxa = makeTextBox(alarm_optta, QStringLiteral("130"), 4, {1095, 270, 615, 285});
-    alarm_light[4] = makeLamp(alarm_optta, {1830, 300, 255, 255});
-    alarm_statea[1] = makeCheckBox(alarm_optta, QString(), {120, 660, 255, 255});
-    cn_mina = makeTextBox(alarm_optta, QStringLiteral("0"), 4, {420, 630, 615, 285});
-    cn_maxa = makeTextBox(alarm_optta, QStringLiteral("99"), 4, {1095, 630, 615, 285});
-    alarm_light[5] = makeLamp(alarm_optta, {1830, 660, 255, 255});
+    alarm_optta = make_frame(analogresults, QStringLiteral("Alarm State"), {2880, 240, 2415, 1095});
+    alarm_statea[0] = make_check_box(alarm_optta, QString(), {120, 300, 255, 255});
+    lev_mina = make_text_box(alarm_optta, QStringLiteral("20"), 4, {420, 270, 615, 285});
+    lev_maxa = make_text_box(alarm_optta, QStringLiteral("130"), 4, {1095, 270, 615, 285});
+    alarm_light[4] = make_lamp(alarm_optta, {1830, 300, 255, 255});
+    alarm_statea[1] = make_check_box(alarm_optta, QString(), {120, 660, 255, 255});
+    cn_mina = make_text_box(alarm_optta, QStringLiteral("0"), 4, {420, 630, 615, 285});
+    cn_maxa = make_text_box(alarm_optta, QStringLiteral("99"), 4, {1095, 630, 615, 285});
+    alarm_light[5] = make_lamp(alarm_optta, {1830, 660, 255, 255});
     alarm_statea[1]->setEnabled(false);
     cn_mina->setEnabled(false);
     cn_maxa->setEnabled(false);
     analogresults->hide();
 
     // ---- digital results
-    digitalresults = makeFrame(this, QStringLiteral("Digital"), {4440, 840, 5775, 2775});
-    meas_opttd = makeFrame(digitalresults, QStringLiteral("Measures"), {120, 240, 2895, 2415});
+    digitalresults = make_frame(this, QStringLiteral("Digital"), {4440, 840, 5775, 2775});
+    meas_opttd = make_frame(digitalresults, QStringLiteral("Measures"), {120, 240, 2895, 2415});
     const char *const digitalCaptions[8] = {
         "DCPLev:", "CNDigital:", "NoiseLev:", "CHBER:", "PVBER:", "CFO:", "MER:", "RU:"};
     QLabel **digitalLabels[8] = {&dcplev,      &cndlev,   &noisedlev, &bercomune,
@@ -289,8 +293,8 @@ void realtime::build_result_frames()
     for (int i = 0; i < 8; ++i) {
         const int top = 270 + i * 270;
         meas_stated[i] =
-            makeCheckBox(meas_opttd, QString::fromLatin1(digitalCaptions[i]), {120, top, 1320, 255});
-        *digitalLabels[i] = makeLabel(meas_opttd, QString(), {1500, top, 1275, 255});
+            make_check_box(meas_opttd, QString::fromLatin1(digitalCaptions[i]), {120, top, 1320, 255});
+        *digitalLabels[i] = make_label(meas_opttd, QString(), {1500, top, 1275, 255});
     }
     for (const int i : {1, 2, 7})
         meas_stated[i]->setEnabled(false);
@@ -299,7 +303,7 @@ void realtime::build_result_frames()
     rucomune->setEnabled(false);
 
     // Each alarm row sits beside the reading it watches: DCP, C/N, CHBER and MER.
-    alarm_opttd = makeFrame(digitalresults, QStringLiteral("Alarm Setup"), {3120, 240, 2535, 2415});
+    alarm_opttd = make_frame(digitalresults, QStringLiteral("Alarm Setup"), {3120, 240, 2535, 2415});
     const int alarmRow[4] = {0, 1, 3, 6};
     TextBox **mins[4] = {&lev_mind, &cn_mind, &chber_mind, &mer_mind};
     TextBox **maxs[4] = {&lev_maxd, &cn_maxd, &chber_maxd, &mer_maxd};
@@ -307,10 +311,11 @@ void realtime::build_result_frames()
     const char *const maxTexts[4] = {"130", "99", "3E-2", "99"};
     for (int i = 0; i < 4; ++i) {
         const int top = 270 + alarmRow[i] * 270;
-        alarm_stated[i] = makeCheckBox(alarm_opttd, QString(), {120, top, 255, 255});
-        *mins[i] = makeTextBox(alarm_opttd, QString::fromLatin1(minTexts[i]), 4, {420, top - 15, 735, 270});
-        *maxs[i] = makeTextBox(alarm_opttd, QString::fromLatin1(maxTexts[i]), 4, {1215, top - 15, 735, 270});
-        alarm_light[i] = makeLamp(alarm_opttd, {2070, top, 255, 255});
+        alarm_stated[i] = make_check_box(alarm_opttd, QString(), {120, top, 255, 255});
+        *mins[i] = make_text_box(alarm_opttd, QString::fromLatin1(minTexts[i]), 4, {420, top - 15, 735, 270});
+        *maxs[i] =
+            make_text_box(alarm_opttd, QString::fromLatin1(maxTexts[i]), 4, {1215, top - 15, 735, 270});
+        alarm_light[i] = make_lamp(alarm_opttd, {2070, top, 255, 255});
     }
     alarm_stated[1]->setEnabled(false);
     cn_mind->setEnabled(false);
@@ -392,7 +397,7 @@ void realtime::connect_handlers()
 
     // Entry boxes act on Enter through their key hooks.
     const auto hook = [this](QWidget *w, void (realtime::*handler)(int &)) {
-        installKeyPress(w, [this, handler](int &key) { (this->*handler)(key); });
+        install_key_press(w, [this, handler](int &key) { (this->*handler)(key); });
     };
     hook(fsat, &realtime::fsat_KeyPress);
     hook(noise_freq, &realtime::noise_freq_KeyPress);
@@ -408,7 +413,7 @@ void realtime::connect_handlers()
     hook(startwest_t, &realtime::startwest_t_KeyPress);
     for (TextBox *field : {lev_mina, lev_maxa, cn_mina, cn_maxa, lev_mind, lev_maxd, cn_mind, cn_maxd,
                            chber_mind, chber_maxd, mer_mind, mer_maxd})
-        installKeyPress(field, [this, field](int &key) { limit_KeyPress(field, key); });
+        install_key_press(field, [this, field](int &key) { limit_KeyPress(field, key); });
 
     for (int i = 0; i < 2; ++i) {
         connect(locopt[i], &OptionButton::Click, this, [this, i] { locopt_Click(i); });
@@ -425,9 +430,9 @@ void realtime::connect_handlers()
 
     connect(cmdstart, &QPushButton::clicked, this, &realtime::cmdstart_Click);
     connect(time_delay, &ComboList::Click, this, &realtime::time_delay_Click);
-    connect(Timer1, &QTimer::timeout, this, &realtime::Timer1_Timer);
-    connect(Timer2, &QTimer::timeout, this, &realtime::Timer2_Timer);
-    connect(Timer3, &QTimer::timeout, this, &realtime::Timer3_Timer);
+    connect(Timer1, &WindowTimer::timeout, this, &realtime::Timer1_Timer);
+    connect(Timer2, &WindowTimer::timeout, this, &realtime::Timer2_Timer);
+    connect(Timer3, &WindowTimer::timeout, this, &realtime::Timer3_Timer);
 }
 
 bool realtime::eventFilter(QObject *watched, QEvent *event)

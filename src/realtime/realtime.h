@@ -5,26 +5,30 @@
 // measurement page, the log file and printouts.
 //
 // The controls are the state: handlers read and write them directly, as the instrument's
-// operator sees them. Each group of handlers lives in its own source file:
+// operator sees them. They are this folder's own: only src/realtime and the tests include this
+// header; the frame and the Tools entries go through realtime_window.h. The measurement pass
+// itself is the engine's (engine/measure_engine.h): the window gives it its settings and draws
+// what it reports. Each group of handlers lives in its own source file:
 //   realtime.cpp          layout, tooltips, what the window does when it opens and activates
 //   realtime_tuning.cpp   tuning controls, DiSEqC panel, positioner
-//   realtime_measure.cpp  the measurement pass
+//   realtime_measure.cpp  the measurement pass: settings for the engine, what it reports
 //   realtime_page.cpp     measurement page, log file, printing, limit-field key filters
 //   realtime_acq.cpp      toolbar, plan browsing, plan runs, timers
 
-#include "instrument/measure_replies.h" // PassFailure
+#include "engine/measure_engine.h"
+#include "engine/page_snapshot.h"
 #include "instrument/tuning_rules.h"
-#include "shell/controls.h"
-#include "shell/keyed_toolbar.h"
-#include "shell/lamp.h"
-#include "shell/printer.h"
-#include "shell/window_base.h"
+#include "kit/controls.h"
+#include "kit/keyed_toolbar.h"
+#include "kit/lamp.h"
+#include "kit/printer.h"
+#include "kit/window_base.h"
+#include "kit/window_timer.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -41,7 +45,7 @@ class Modulo1;
 class PlanTables;
 class MeasurementPage;
 
-class realtime : public ChildWindow, public PrintableWindow
+class realtime : public ChildWindow, public PrintableWindow, private PassObserver
 {
     Q_OBJECT
 public:
@@ -89,15 +93,8 @@ public:
     // ---- measurement pass (realtime_measure.cpp)
     void measure();
     bool measure_activestate(bool &stato);
-    void carr_satanl();
-    void cn_satanl();
-    void levn_satanl();
-    void carr_satdig();
-    void cn_satdig();
-    void levn_satdig();
-    void qpsk_real();
-    void digital_acquire();
-    void format_att();
+    // The engine's settings as the controls hold them now.
+    PassSettings pass_settings();
 
     // ---- page, log and printing (realtime_page.cpp)
     void storemeas();
@@ -219,9 +216,9 @@ public:
     // alarm_light(0..3) sit in the digital frame, alarm_light(4..5) in the analog frame.
     std::array<Lamp *, 6> alarm_light{};
 
-    QTimer *Timer1 = nullptr;
-    QTimer *Timer2 = nullptr;
-    QTimer *Timer3 = nullptr;
+    WindowTimer *Timer1 = nullptr;
+    WindowTimer *Timer2 = nullptr;
+    WindowTimer *Timer3 = nullptr;
 
     // ---- window state
     bool loading_controls = false;
@@ -240,6 +237,9 @@ public:
     bool page_full_told = false; // the operator was told once that the page is full
 
     MeasurementPage &page() { return *page_; }
+    // The page as the report and the CSV export read it: its rows, the plan shown on the plan
+    // line (none in single mode), the alarms set in the limit fields now.
+    PageSnapshot page_snapshot();
 
 protected:
     // ---- window (realtime.cpp): opening in the base's order, then each activation
@@ -260,24 +260,32 @@ private:
     void set_drive_boxes(TextBox *active, TextBox *other); // red active box, green other one
 
     Modulo1 &link_;
+    MeasureEngine engine_{link_};
     std::unique_ptr<PlanTables> plans_;
     MeasurementPage *page_ = nullptr;
     DiseqcLayout diseqcLayout_ = DiseqcLayout::Closed;
 
-    // ---- rt-measure private
-    // The alarm check of one reading: only when its alarm box is ticked; red and alarm_raised when
-    // the value is not strictly inside its limits, green otherwise.
-    void check_alarm(const CheckBox *enable, const TextBox *min, const TextBox *max, Lamp *lamp,
-                     double value);
-    void show_reading(QLabel *label, const QString &text); // writes a result label and repaints
-    void press_enter(void (realtime::*handler)(int &));    // re-sends an entry box's value as Enter does
-    void clamp_analog_limits();
+    // ---- the pass's reports (realtime_measure.cpp)
+    void lamps_reset() override;
+    void level_limits_clamped(const QString &min, const QString &max) override;
+    void readings_cleared(const std::array<QString, quantity_count> &texts) override;
+    void frequency_entered(const QString &text) override;
+    void bandwidth_entered(const QString &text) override;
+    void symbol_rate_entered(const QString &text) override;
+    void unit_restored(int unit) override;
+    // The reading's label, its alarm lamp (red: alarm_raised) and a repaint.
+    void reading_taken(Quantity reading, const QString &shown, AlarmState alarm) override;
+    QLabel *reading_label(Quantity r) const;
+    Lamp *alarm_lamp(Quantity r) const; // nullptr for a reading without an alarm
+    // The check mark of the Unit menu on `unit` (0..2), and the program's level unit.
+    void show_unit(int unit);        // realtime_tuning.cpp
     QString noise_frequency() const; // the noise-frequency box, or the band's upper bound
     MeasurementPage &page_model();   // the page, set on measgrid at first use
-    void append_log_line(const QString &line);
+    void append_log_line(const QStringList &cells);
+    // The readings' labels as they stand, by Quantity.
+    std::array<QString, quantity_count> shown_readings() const;
     void show_log_state();
     void tell_page_full();
-    void tell_pass(const QString &status, const QDateTime &time); // realtime_notify.cpp
 };
 
 } // namespace zt7

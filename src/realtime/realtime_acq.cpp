@@ -9,17 +9,17 @@
 
 #include "realtime/realtime.h"
 
+#include "core/own_messages.h"
+#include "db/db_schema.h"
+#include "db/dbengine.h"
+#include "kit/app_context.h"
+#include "kit/dialogs.h"
 #include "link/clock.h"
 #include "link/formats.h"
 #include "link/link_scopes.h"
 #include "link/modulo1.h"
 #include "plans/plan_tables.h"
 #include "plans/program_record.h"
-#include "shell/app_context.h"
-#include "shell/db_schema.h"
-#include "shell/dbengine.h"
-#include "shell/dialogs.h"
-#include "shell/own_messages.h"
 
 #include <array>
 

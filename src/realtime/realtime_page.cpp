@@ -2,16 +2,17 @@
 
 #include "realtime/realtime.h"
 
+#include "core/own_messages.h"
+#include "core/text_files.h"
+#include "engine/measure_log.h"
+#include "engine/measure_rules.h"
+#include "engine/measurement_page.h"
+#include "kit/app_context.h"
+#include "kit/dialogs.h"
+#include "kit/printer.h"
+#include "kit/twips.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "realtime/measure_rules.h"
-#include "realtime/measurement_page.h"
-#include "shell/app_context.h"
-#include "shell/dialogs.h"
-#include "shell/own_messages.h"
-#include "shell/printer.h"
-#include "shell/text_files.h"
-#include "shell/twips.h"
 
 #include <QPalette>
 #include <QStyle>
@@ -23,7 +24,7 @@ namespace zt7 {
 namespace {
 
 const QString log_filter = QStringLiteral("(*.log)|*.log");
-constexpr int log_name_message = 2; // "Filename Error."
+constexpr MessageRow log_name_message = MessageRow::filename_error;
 
 } // namespace
 
@@ -38,36 +39,36 @@ MeasurementPage &realtime::page_model()
 
 bool realtime::alarm_activestate(bool &stato)
 {
-    stato = false;
-    for (const CheckBox *box : alarm_stated)
-        if (box->value() == 1)
-            stato = true;
-    for (const CheckBox *box : alarm_statea)
-        if (box->value() == 1)
-            stato = true;
+    stato = any_alarm_enabled(pass_settings());
     return stato;
+}
+
+std::array<QString, quantity_count> realtime::shown_readings() const
+{
+    std::array<QString, quantity_count> shown;
+    for (int i = 0; i < quantity_count; ++i)
+        shown[size_t(i)] = reading_label(Quantity(i))->text();
+    return shown;
 }
 
 void realtime::storemeas()
 {
     if (!link_.port_connected)
         return;
-    bool measuring = false;
-    if (!measure_activestate(measuring))
+    // The row is made of what the window shows: the controls as they stand after the pass and
+    // the readings' labels.
+    const PassSettings settings = pass_settings();
+    if (!any_ticked(settings))
         return;
 
-    bool alarms = false;
-    const QString status = row_status(alarm_activestate(alarms), alarm_raised);
     const QDateTime now = app().clock.now();
-    const PassTexts texts{fsat->text(),     ol_freq->text(),   leva->text(),
-                          dcplev->text(),   bercomune->text(), pvbercomune->text(),
-                          cfcomune->text(), mercomune->text(), rucomune->text()};
-    const QStringList cells = measurement_row(signal_mode, now.toString(QStringLiteral("dd/MM/yy")),
-                                              now.toString(QStringLiteral("HH:mm:ss")), texts, status);
+    const StoredPass stored = stored_pass(settings, signal_mode, shown_readings(), alarm_raised, now);
 
     MeasurementPage &page = page_model();
     const int target = page.pageRows() - 1;
-    const bool shown = page.appendRow(cells);
+    // A row of a plan run keeps its plan's name, for the report.
+    const QString plan = acq_mode == 2 ? grp_name->text().trimmed() : QString();
+    const bool shown = page.appendRow(stored.cells, app().level_unit, &settings.alarms, plan);
     if (shown) {
         page.setCurrentRow(target);
         measgrid->scrollToBottom();
@@ -76,18 +77,16 @@ void realtime::storemeas()
     // The row goes to the log before any message box: a box lets a timed acquisition's next
     // tick run, and the log must keep the rows in the order they were measured.
     if (log_open)
-        append_log_line(log_line(cells, field_sep));
-    tell_pass(status, now);
+        append_log_line(stored.cells);
+    // Then to those who follow the measurements (the trend) without this window knowing them.
+    app().passes.tell(stored.record);
     if (!shown)
         tell_page_full();
 }
 
-void realtime::append_log_line(const QString &line)
+void realtime::append_log_line(const QStringList &cells)
 {
-    // The file is opened and closed for every row, so nothing is lost if the program ends, and
-    // a row is written whole or not at all, so a full disk never leaves half a row to which
-    // the next one would be glued.
-    if (append_text_record(log_file, line.toUtf8())) {
+    if (append_log_row(log_file, cells, field_sep)) {
         file_name->setPalette(QPalette()); // back to the window's colours
         return;
     }
@@ -124,7 +123,7 @@ void realtime::intestazione_file()
     const int fit = measgrid->fontMetrics().horizontalAdvance(QStringLiteral("23:59:59")) +
                     2 * measgrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, measgrid) + 6;
     for (int c = 1; c < MeasurementPage::Columns; ++c)
-        measgrid->setColumnWidth(c, std::max(twips(750), fit));
+        measgrid->setColumnWidth(c, std::max(layout_scale_of(this).across(750), fit));
 }
 
 void realtime::clear_page()
@@ -168,7 +167,7 @@ void realtime::load_log_file(const QString &fileName)
     // Only what the page can hold is read: a timed run keeps logging after the page is full,
     // so a log can be far bigger than what the page shows.
     MeasurementPage &page = page_model();
-    const TextLines file = read_text_lines(fileName, qMax(0, page.maxRows() - 2));
+    const TextLines file = read_text_lines(fileName, qMax(0, page.maxRows() - 2), log_line_bytes);
     // A new name typed into the dialog: nothing to load, the first stored row creates the file.
     if (!file.opened)
         return;
@@ -183,10 +182,22 @@ void realtime::load_log_file(const QString &fileName)
     if (!whole) {
         app().dialogs.messageBox(own_message("log_stopped_at_line", app().language).arg(rows.size() + 1),
                                  QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
+    } else if (file.overlong > 0) {
+        app().dialogs.messageBox(own_message("log_line_too_long", app().language).arg(file.overlong),
+                                 QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
     } else if (file.more) {
         app().dialogs.messageBox(own_message("log_rest_not_loaded", app().language).arg(taken),
                                  QStringLiteral("Measurement page"), MsgButtons::Ok, MsgIcon::Exclamation);
     }
+}
+
+PageSnapshot realtime::page_snapshot()
+{
+    PageSnapshot snapshot = snapshot_of(page_model());
+    if (!grp_name->isHidden())
+        snapshot.plan = grp_name->text().trimmed();
+    snapshot.alarms = pass_settings().alarms;
+    return snapshot;
 }
 
 void realtime::print_lines(Printer &printer)

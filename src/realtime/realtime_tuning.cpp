@@ -4,20 +4,22 @@
 // was told.
 //
 // While loading_controls is set (the window filling its own controls) the list, option and menu
-// handlers send no tuning command; the entry boxes' Enter handlers always send, because the
-// measurement pass calls them to re-send the tuned values.
+// handlers send no tuning command; the entry boxes' Enter handlers always send, as the
+// measurement pass does when it re-sends the tuned values through the same entries
+// (engine/tuning.h).
 
 #include "realtime/realtime.h"
 
+#include "engine/tuning.h"
 #include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
 #include "instrument/tuning_rules.h"
+#include "kit/app_context.h"
+#include "kit/lamp.h"
+#include "kit/twips.h"
 #include "link/formats.h"
 #include "link/modulo1.h"
 #include "realtime/realtime_rules.h"
-#include "shell/app_context.h"
-#include "shell/lamp.h"
-#include "shell/twips.h"
 
 #include <QPalette>
 
@@ -41,8 +43,8 @@ void realtime::fsat_KeyPress(int &key)
 {
     if (key != Enter)
         return;
-    fsat->setText(clamp_frequency(fsat->text(), current_band()));
-    send(cmd::freq_text(fsat->text()));
+    enter_frequency(link_, fsat->text(), current_band(),
+                    [this](const QString &entry) { fsat->setText(entry); });
 }
 
 void realtime::noise_freq_KeyPress(int &key)
@@ -132,16 +134,15 @@ void realtime::srqpsk_txt_KeyPress(int &key)
 {
     if (key != Enter)
         return;
-    srqpsk_txt->setText(clamp_symbol_rate(srqpsk_txt->text()));
-    send(cmd::symbrateqpsk_text(srqpsk_txt->text()));
+    enter_symbol_rate(link_, srqpsk_txt->text(),
+                      [this](const QString &entry) { srqpsk_txt->setText(entry); });
 }
 
 void realtime::chbws_KeyPress(int &key)
 {
     if (key != Enter)
         return;
-    chbws->setText(clamp_bandwidth(chbws->text()));
-    send(cmd::chbw_text(chbws->text()));
+    enter_bandwidth(link_, chbws->text(), [this](const QString &entry) { chbws->setText(entry); });
 }
 
 void realtime::cmdlev_Click(int index)
@@ -149,11 +150,16 @@ void realtime::cmdlev_Click(int index)
     // Only dBuV, dBmV and dBm exist. Any other index (an odd reply to the unit query at opening)
     // is taken as 0, dBuV, so that the menu, the instrument and level_unit always agree.
     const int unit = unit_index(index);
+    show_unit(unit);
+    if (!loading_controls)
+        send(cmd::unit(unit));
+}
+
+void realtime::show_unit(int unit)
+{
     for (QAction *item : cmdlev)
         item->setChecked(false);
     cmdlev[unit]->setChecked(true);
-    if (!loading_controls)
-        send(cmd::unit(unit));
     app().level_unit = unit;
 }
 
@@ -247,10 +253,10 @@ void realtime::set_diseqc_layout(DiseqcLayout layout)
     else if (layout == DiseqcLayout::Protocol12)
         s = {3680, 4150, false, true, 5775, 5500};
 
-    resizeTwips(diseqc, s.diseqcWidth, s.diseqcHeight);
+    resize_twips(diseqc, s.diseqcWidth, s.diseqcHeight);
     dsq11opt->setVisible(s.commands);
     dsq12opt->setVisible(s.motor);
-    resizeTwips(sat_opt, s.satWidth, s.satHeight);
+    resize_twips(sat_opt, s.satWidth, s.satHeight);
     diseqcLayout_ = layout;
 }
 

@@ -1,15 +1,23 @@
 #include "trend/report.h"
 
-#include "shell/own_messages.h"
-
-#include <QFile>
+#include "core/own_messages.h"
+#include "core/text_files.h"
+#include "engine/page_snapshot.h"
+#include "kit/dialogs.h"
+#include "trend/pdf_info.h"
+#include "trend/trend.h"
+#include "trend/trend_rules.h"
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <QSettings>
 
-#include <array>
+#include <algorithm>
 
 namespace zt7 {
 
@@ -20,6 +28,12 @@ constexpr int status_column = 10;
 // pixels of that scale: a point size would be resolved against the writer's 300 dpi first and
 // then scaled once more.
 constexpr qreal dpi = 300;
+constexpr qreal footer_room = 14;  // under the text of each page: its number
+constexpr qreal row_step = 9;      // one row of a table
+constexpr qreal cell_gap = 8;      // between two columns of a table
+constexpr qreal section_gap = 8;   // after each section
+constexpr qreal signing_room = 36; // above each signature line
+constexpr int note_chars = 1000;
 
 QFont pointFont(int points, bool bold = false)
 {
@@ -29,53 +43,352 @@ QFont pointFont(int points, bool bold = false)
     f.setHintingPreference(QFont::PreferNoHinting); // the metrics of the PDF, not of a screen
     return f;
 }
-// The table's columns: the row number, then the page's eleven, in points.
-constexpr std::array<qreal, 12> column_width = {34, 46, 46, 48, 40, 40, 50, 54, 38, 38, 28, 44};
 
+// Every colour of the report is opaque: the archive form of PDF has no transparency.
 const QColor pass_colour{0, 128, 0};
 const QColor fail_colour{200, 0, 0};
+const QColor rule_colour{128, 128, 128};
 
-class Pages
+const char *const kept_keys[] = {"report/customer", "report/site", "report/technician", "report/job"};
+
+// A field as the report takes it: one line (control characters made blanks), trimmed, at most
+// `chars` characters.
+QString oneLine(QString text, int chars)
+{
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    return text.trimmed().left(chars).trimmed();
+}
+
+QString *headerField(ReportHeader &h, int k)
+{
+    QString *fields[] = {&h.customer, &h.site, &h.technician, &h.job};
+    return fields[k];
+}
+
+// The table's columns: the row number, the page's eleven with their units, and the level's
+// unit beside LEV when the rows were measured in more than one.
+struct Table
+{
+    QStringList titles;
+    QVector<QStringList> rows; // the cells of each row as the table shows them, number first
+    QVector<qreal> left;
+    QVector<qreal> width;
+    int status = -1;       // the STATUS column
+    bool narrowed = false; // the columns were narrowed to the page: a text may need cutting
+};
+
+Table makeTable(const ReportData &data, const QFont &cell, const QFont &cellBold, qreal room)
+{
+    QVector<CsvRow> rows;
+    rows.reserve(data.rows.size());
+    for (qsizetype r = 0; r < data.rows.size(); ++r)
+        rows.append({data.rows[r], data.levelUnits.value(r, -1)});
+    const PageHeader header = page_header(data.titles, rows);
+    Table t;
+    t.titles << QStringLiteral("#");
+    for (int c = 0; c < int(header.titles.size()); ++c) {
+        t.titles << header.titles[c];
+        if (c == page_level_column && header.levelUnitColumn)
+            t.titles << QLatin1String(level_unit_title);
+    }
+    t.status = int(t.titles.size()) - 1;
+    t.rows.reserve(rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QStringList cells{QString::number(r + 1)};
+        for (int c = 0; c < int(header.titles.size()); ++c) {
+            cells << rows[r].cells.value(c);
+            if (c == page_level_column && header.levelUnitColumn)
+                cells << level_unit_cell(rows[r]);
+        }
+        t.rows << cells;
+    }
+    // Each column as wide as its widest text; narrowed alike when the page is too narrow for
+    // them all (the texts are then cut to their column with an ellipsis).
+    // A page holds thousands of rows, most of their texts many times over: each text is
+    // measured once.
+    const QFontMetricsF plain(cell);
+    const QFontMetricsF bold(cellBold);
+    QHash<QString, qreal> plainWidths;
+    QHash<QString, qreal> boldWidths;
+    const auto measure = [&](const QString &text, bool isBold) {
+        QHash<QString, qreal> &known = isBold ? boldWidths : plainWidths;
+        auto it = known.constFind(text);
+        if (it == known.cend())
+            it = known.insert(text, (isBold ? bold : plain).horizontalAdvance(text));
+        return *it;
+    };
+    t.width.resize(t.titles.size());
+    for (qsizetype c = 0; c < t.titles.size(); ++c)
+        t.width[c] = measure(t.titles[c], true);
+    for (const QStringList &cells : t.rows) {
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            t.width[c] = std::max(t.width[c], measure(cells[c], c == t.status));
+    }
+    qreal total = 0;
+    for (qreal &w : t.width) {
+        w += cell_gap;
+        total += w;
+    }
+    t.narrowed = total > room;
+    const qreal scale = t.narrowed ? room / total : 1;
+    qreal x = 0;
+    for (qreal &w : t.width) {
+        w *= scale;
+        t.left << x;
+        x += w;
+    }
+    return t;
+}
+
+// The report laid out on its pages. It runs twice: first without a painter, only counting the
+// pages (every height comes from the fonts' metrics, so both runs break the pages alike), then
+// drawing, with the count for "Page n of m".
+class Sheet
 {
 public:
-    Pages(QPdfWriter &writer, QPainter &painter, int language)
-        : writer_(writer), painter_(painter), language_(language)
+    Sheet(QPainter *painter, QPdfWriter *writer, QSizeF room, int pages, int language)
+        : painter_(painter), writer_(writer), width_(room.width()), height_(room.height() - footer_room),
+          pages_(pages), language_(language)
     {
-        painter_.scale(dpi / 72.0, dpi / 72.0);
-        const QRectF page = writer.pageLayout().paintRect(QPageLayout::Point);
-        width_ = page.width();
-        height_ = page.height() - 14; // room for the page number
     }
 
+    QPainter *painter() const { return painter_; }
     qreal width() const { return width_; }
+    qreal height() const { return height_; }
+    int page() const { return page_; }
     qreal y = 0;
 
-    // Makes room for `h` points, on a new page when this one cannot take them.
-    void need(qreal h)
+    // Makes room for `h` points, on a new page when this one cannot take them; true when a
+    // new page was begun.
+    bool need(qreal h)
     {
-        if (y + h <= height_)
-            return;
+        if (y + h <= height_ || y == 0)
+            return false;
         footer();
-        writer_.newPage();
+        if (writer_)
+            writer_->newPage();
+        ++page_;
         y = 0;
+        return true;
     }
-    void footer()
-    {
-        const QFont keep = painter_.font();
-        painter_.setFont(pointFont(7));
-        painter_.setPen(Qt::black);
-        painter_.drawText(QPointF(0, height_ + 10), own_message("report_page", language_).arg(++page_));
-        painter_.setFont(keep);
-    }
+    void finish() { footer(); }
 
 private:
-    QPdfWriter &writer_;
-    QPainter &painter_;
+    void footer()
+    {
+        if (!painter_)
+            return;
+        painter_->setFont(pointFont(7));
+        painter_->setPen(Qt::black);
+        painter_->drawText(QRectF(0, height_ + 4, width_, footer_room - 4), Qt::AlignRight | Qt::AlignBottom,
+                           own_message("report_page", language_).arg(page_).arg(pages_));
+    }
+
+    QPainter *painter_;
+    QPdfWriter *writer_;
+    qreal width_;
+    qreal height_;
+    int pages_;
     int language_;
-    qreal width_ = 0;
-    qreal height_ = 0;
-    int page_ = 0;
+    int page_ = 1;
 };
+
+qreal textHeight(const QFont &font, const QString &text, qreal width)
+{
+    return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+}
+
+// Lays the report out on `sheet`, drawing when it has a painter.
+void layOut(Sheet &sheet, const ReportData &data, const Table &table, int language)
+{
+    const auto msg = [language](const char *key) { return own_message(key, language); };
+    QPainter *p = sheet.painter();
+    const QFont title = pointFont(16, true);
+    const QFont heading = pointFont(11, true);
+    const QFont body = pointFont(9);
+    const QFont bold = pointFont(9, true);
+    const QFont cell = pointFont(7);
+    const QFont cellBold = pointFont(7, true);
+    const qreal width = sheet.width();
+
+    const auto text = [&](const QFont &font, const QRectF &box, const QString &t, const QColor &colour) {
+        if (!p)
+            return;
+        p->setFont(font);
+        p->setPen(colour);
+        p->drawText(box, Qt::TextWordWrap | Qt::TextDontClip, t);
+    };
+    // A paragraph: a long one wraps onto as many lines as it needs.
+    const auto line = [&](const QFont &font, const QString &t, const QColor &colour = Qt::black) {
+        const qreal h = textHeight(font, t, width);
+        sheet.need(h + 2);
+        text(font, QRectF(0, sheet.y, width, h), t, colour);
+        sheet.y += h + 2;
+    };
+    // A heading stays on the page of the first `keep` points of what it heads.
+    const auto headingLine = [&](const QString &t, qreal keep) {
+        const qreal h = textHeight(heading, t, width) + 3;
+        sheet.need(h + keep);
+        text(heading, QRectF(0, sheet.y, width, h), t, Qt::black);
+        sheet.y += h;
+    };
+
+    line(title, msg("report_title"));
+    sheet.y += 6;
+
+    // The header block: captions in a column of their own, each value beside its caption.
+    QVector<std::pair<QString, QString>> fields = {
+        {msg("report_customer") + QLatin1Char(':'), data.header.customer},
+        {msg("report_site") + QLatin1Char(':'), data.header.site},
+        {msg("report_technician") + QLatin1Char(':'), data.header.technician},
+        {msg("report_job") + QLatin1Char(':'), data.header.job},
+        {msg("report_plan"), data.plan},
+        {msg("report_span"), report_span(data.rows)},
+        {msg("report_instrument"), data.firmware.isEmpty() ? msg("report_no_instrument") : data.firmware},
+        {msg("report_source"), data.source.isEmpty() ? msg("report_page_source") : data.source},
+        // The page's own form, and ISO 8601 with the offset from UTC for an archive.
+        {msg("report_written"),
+         data.written.toString(QStringLiteral("dd/MM/yy HH:mm:ss")) + QStringLiteral(" (") +
+             data.written.toOffsetFromUtc(data.written.offsetFromUtc()).toString(Qt::ISODate) +
+             QLatin1Char(')')},
+    };
+    if (!data.note.isEmpty())
+        fields.append({msg("report_note"), data.note});
+    qreal captionWidth = 0;
+    for (const auto &[caption, value] : fields)
+        captionWidth = std::max(captionWidth, QFontMetricsF(bold).horizontalAdvance(caption) + 6);
+    for (const auto &[caption, value] : fields) {
+        const QString shown = value.isEmpty() ? QStringLiteral("-") : value;
+        const qreal h =
+            std::max(textHeight(bold, caption, captionWidth), textHeight(body, shown, width - captionWidth));
+        sheet.need(h + 2);
+        text(bold, QRectF(0, sheet.y, captionWidth, h), caption, Qt::black);
+        text(body, QRectF(captionWidth, sheet.y, width - captionWidth, h), shown, Qt::black);
+        sheet.y += h + 2;
+    }
+    if (p) {
+        p->setPen(QPen(rule_colour, 0.5));
+        p->drawLine(QPointF(0, sheet.y + 3), QPointF(width, sheet.y + 3));
+    }
+    sheet.y += section_gap;
+
+    const ReportSummary sum = report_summary(data.rows);
+    const QString counts = msg("report_counts").arg(sum.rows).arg(sum.pass).arg(sum.fail);
+    headingLine(msg("report_summary"), textHeight(bold, counts, width) + 2);
+    line(bold, counts);
+    sheet.y += section_gap;
+
+    const auto limitText = [&](const ReportLimit &l) {
+        return msg(l.enabled ? "report_limit_on" : "report_limit_off").arg(l.name, l.min, l.max);
+    };
+    headingLine(msg("report_limits"),
+                data.limits.empty() ? 0 : textHeight(body, limitText(data.limits.front()), width) + 2);
+    for (const ReportLimit &l : data.limits)
+        line(body, limitText(l));
+    sheet.y += section_gap;
+
+    // The tables: one line per row, each cell cut to its column; STATUS in its colour as stored.
+    // A table that goes on over a page break repeats its titles.
+    const QFontMetricsF cellMetrics(cell);
+    const QFontMetricsF boldMetrics(cellBold);
+    const auto tableRow = [&](const QStringList &cells, bool titles) {
+        if (p) {
+            const qreal base = sheet.y + cellMetrics.ascent();
+            bool wasBold = false;
+            QColor wasColour;
+            for (qsizetype c = 0; c < cells.size() && c < table.left.size(); ++c) {
+                const bool status = !titles && c == table.status &&
+                                    (cells[c] == QLatin1String("PASS") || cells[c] == QLatin1String("FAIL"));
+                const QFontMetricsF &m = titles || status ? boldMetrics : cellMetrics;
+                QString t = cells[c];
+                const qreal room = table.width[c] - cell_gap;
+                if (table.narrowed && m.horizontalAdvance(t) > room + 0.01)
+                    t = m.elidedText(t, Qt::ElideRight, room);
+                // The painter's font and pen change only where the row changes them.
+                const bool boldNow = titles || status;
+                const QColor colour = !status                             ? QColor(Qt::black)
+                                      : cells[c] == QLatin1String("PASS") ? pass_colour
+                                                                          : fail_colour;
+                if (c == 0 || boldNow != wasBold)
+                    p->setFont(boldNow ? cellBold : cell);
+                if (c == 0 || colour != wasColour)
+                    p->setPen(colour);
+                wasBold = boldNow;
+                wasColour = colour;
+                p->drawText(QPointF(table.left[c], base), t);
+            }
+            if (titles) {
+                p->setPen(QPen(rule_colour, 0.5));
+                p->drawLine(QPointF(0, sheet.y + row_step - 0.5), QPointF(width, sheet.y + row_step - 0.5));
+            }
+        }
+        sheet.y += row_step;
+    };
+    const auto tableOf = [&](const char *headingKey, bool failedOnly) {
+        QVector<qsizetype> shown;
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+            if (!failedOnly || data.rows[r].value(status_column) == QLatin1String("FAIL"))
+                shown << r;
+        }
+        const QString none = msg(failedOnly ? "report_none_failed" : "report_no_rows");
+        // The heading, the titles and the first row (or the line that says there is none) stay
+        // together.
+        headingLine(msg(headingKey),
+                    row_step + (shown.isEmpty() ? textHeight(body, none, width) + 2 : row_step));
+        tableRow(table.titles, true);
+        for (const qsizetype r : shown) {
+            if (sheet.need(row_step))
+                tableRow(table.titles, true);
+            tableRow(table.rows[r], false);
+        }
+        if (shown.isEmpty())
+            line(body, none);
+        sheet.y += section_gap;
+    };
+    tableOf("report_all_rows", false);
+    tableOf("report_failed_only", true);
+
+    if (!data.chart.isNull()) {
+        // As wide as the page, at most half a page high, in the chart's own proportions.
+        const QSizeF size = data.chart.size;
+        qreal h = width * size.height() / size.width();
+        qreal w = width;
+        if (h > sheet.height() / 2) {
+            h = sheet.height() / 2;
+            w = h * size.width() / size.height();
+        }
+        headingLine(msg("report_trend"), h);
+        if (p) {
+            p->save();
+            data.chart.draw(*p, QRectF((width - w) / 2, sheet.y, w, h));
+            p->restore();
+        }
+        sheet.y += h + section_gap;
+    }
+
+    // The signatures: a line for each, the technician's on the left, the customer's on the
+    // right, each with its caption and the name from the header block under it.
+    const qreal lineHeight = textHeight(body, QStringLiteral("X"), width);
+    headingLine(msg("report_signatures"), signing_room + 2 * lineHeight + 4);
+    const qreal column = (width - 30) / 2;
+    const qreal signLine = sheet.y + signing_room;
+    const std::pair<const char *, QString> signers[] = {{"report_sign_technician", data.header.technician},
+                                                        {"report_sign_customer", data.header.customer}};
+    for (int k = 0; k < 2; ++k) {
+        const qreal x = k * (column + 30);
+        if (p) {
+            p->setPen(QPen(Qt::black, 0.7));
+            p->drawLine(QPointF(x, signLine), QPointF(x + column, signLine));
+        }
+        text(bold, QRectF(x, signLine + 3, column, lineHeight), msg(signers[k].first), Qt::black);
+        text(body, QRectF(x, signLine + 3 + lineHeight, column, lineHeight), signers[k].second, Qt::black);
+    }
+    sheet.y = signLine + 3 + 2 * lineHeight;
+    sheet.finish();
+}
 
 } // namespace
 
@@ -103,127 +416,126 @@ QString report_span(const QVector<QStringList> &rows)
     return stamp(rows.front()) + QLatin1String(" - ") + stamp(rows.back());
 }
 
+QString page_plans(const PageSnapshot &page)
+{
+    QStringList plans;
+    for (const QString &plan : page.row_plans) {
+        if (!plan.isEmpty() && !plans.contains(plan))
+            plans << plan;
+    }
+    return plans.join(QLatin1String(", "));
+}
+
+ReportChart report_chart(trend &window)
+{
+    return {window.chart_size(),
+            [&window](QPainter &painter, const QRectF &target) { window.render_chart(painter, target); }};
+}
+
+ReportHeader kept_report_header(const QSettings *settings)
+{
+    ReportHeader h;
+    if (!settings)
+        return h;
+    for (int k = 0; k < 4; ++k) {
+        const QVariant v = settings->value(QLatin1String(kept_keys[k]));
+        // A text with a comma, written into the file by hand without quotes, reads as a list.
+        const QString text =
+            v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1String(", ")) : v.toString();
+        *headerField(h, k) = oneLine(text, report_field_chars);
+    }
+    return h;
+}
+
+void keep_report_header(QSettings *settings, const ReportHeader &header)
+{
+    if (!settings)
+        return;
+    ReportHeader h = header;
+    for (int k = 0; k < 4; ++k)
+        settings->setValue(QLatin1String(kept_keys[k]), oneLine(*headerField(h, k), report_field_chars));
+    settings->sync();
+}
+
+bool ask_report_header(Dialogs &dialogs, QSettings *settings, int language, ReportData &data)
+{
+    const auto msg = [language](const char *key) { return own_message(key, language); };
+    const ReportHeader kept = kept_report_header(settings);
+    QVector<FormLine> lines = {
+        {msg("report_customer"), kept.customer, report_field_chars},
+        {msg("report_site"), kept.site, report_field_chars},
+        {msg("report_technician"), kept.technician, report_field_chars},
+        {msg("report_job"), kept.job, report_field_chars},
+        {msg("report_note_caption"), QString(), note_chars},
+    };
+    if (!dialogs.formBox(msg("report_dialog_title"), lines))
+        return false;
+    for (int k = 0; k < 4; ++k)
+        *headerField(data.header, k) = oneLine(lines[k].text, report_field_chars);
+    data.note = oneLine(lines[4].text, note_chars);
+    keep_report_header(settings, data.header);
+    return true;
+}
+
 bool write_report(const ReportData &data, const QString &fileName, int language, QString *error)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
-    QPdfWriter writer(fileName);
+    const auto failed = [&] {
+        if (error)
+            *error = own_message("report_not_written", language).arg(fileName);
+        return false;
+    };
+    PdfInfo info;
+    info.title = data.header.job.isEmpty()
+                     ? msg("report_title")
+                     : msg("report_pdf_title").arg(msg("report_title"), data.header.job);
+    info.author = data.header.technician;
+    QStringList about;
+    for (const QString &part : {data.header.customer, data.header.site}) {
+        if (!part.isEmpty())
+            about << part;
+    }
+    info.subject = about.isEmpty()
+                       ? msg("report_pdf_subject")
+                       : msg("report_pdf_subject") + QStringLiteral(": ") + about.join(QLatin1String(", "));
+    info.creator = QStringLiteral("zt7remote");
+
+    // Written in memory, then into place whole: a failed write leaves no half report.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     writer.setResolution(int(dpi));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setTitle(msg("report_title"));
-    writer.setCreator(QStringLiteral("zt7remote"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = own_message("report_not_written", language).arg(fileName);
-        return false;
-    }
-    Pages pages(writer, painter, language);
+    writer.setTitle(info.title);
+    writer.setCreator(info.creator);
+    const QSizeF room = writer.pageLayout().paintRect(QPageLayout::Point).size();
 
-    const QFont title = pointFont(16, true);
-    const QFont heading = pointFont(11, true);
-    const QFont body = pointFont(9);
-    const QFont bold = pointFont(9, true);
     const QFont cell = pointFont(7);
     const QFont cellBold = pointFont(7, true);
+    const Table table = makeTable(data, cell, cellBold, room.width());
+    Sheet count(nullptr, nullptr, room, 0, language);
+    layOut(count, data, table, language);
 
-    const auto line = [&](const QFont &font, const QString &text, const QColor &colour = Qt::black) {
-        painter.setFont(font);
-        painter.setPen(colour);
-        // In the painter's units (points): a long note wraps onto as many lines as it needs.
-        const QRectF box = painter.boundingRect(QRectF(0, 0, pages.width(), 1e6), Qt::TextWordWrap, text);
-        pages.need(box.height() + 2);
-        painter.drawText(QRectF(0, pages.y, pages.width(), box.height() + 1), Qt::TextWordWrap, text);
-        pages.y += box.height() + 2;
-    };
-    const auto field = [&](const char *labelKey, const QString &value) {
-        line(body, msg(labelKey) + QLatin1Char(' ') + (value.isEmpty() ? QStringLiteral("-") : value));
-    };
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return failed();
+    painter.scale(dpi / 72.0, dpi / 72.0);
+    Sheet sheet(&painter, &writer, room, count.page(), language);
+    layOut(sheet, data, table, language);
+    if (!painter.end())
+        return failed();
+    pdf.close();
 
-    line(title, msg("report_title"));
-    pages.y += 6;
-    field("report_plan", data.plan);
-    field("report_span", report_span(data.rows));
-    field("report_instrument", data.firmware.isEmpty() ? msg("report_no_instrument") : data.firmware);
-    field("report_source", data.source.isEmpty() ? msg("report_page_source") : data.source);
-    field("report_written", data.written.toString(QStringLiteral("dd/MM/yy HH:mm:ss")));
-    if (!data.note.isEmpty())
-        field("report_note", data.note);
-    pages.y += 8;
-
-    const ReportSummary sum = report_summary(data.rows);
-    line(heading, msg("report_summary"));
-    line(bold, msg("report_counts").arg(sum.rows).arg(sum.pass).arg(sum.fail));
-    pages.y += 8;
-
-    line(heading, msg("report_limits"));
-    for (const ReportLimit &l : data.limits)
-        line(body, msg(l.enabled ? "report_limit_on" : "report_limit_off").arg(l.name, l.min, l.max));
-    pages.y += 8;
-
-    // The table: one line per row, each cell cut to its column; STATUS in its colour as stored.
-    const QFontMetricsF cellMetrics(cell); // in points, as the font is sized
-    const qreal step = 9;
-    QVector<qreal> left(column_width.size());
-    qreal x = 0;
-    for (size_t c = 0; c < column_width.size(); ++c) {
-        left[qsizetype(c)] = x;
-        x += column_width[c];
-    }
-    const auto tableRow = [&](const QString &number, const QStringList &cells, bool header) {
-        pages.need(step);
-        const qreal base = pages.y + cellMetrics.ascent();
-        painter.setFont(header ? cellBold : cell);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(0, base), number);
-        for (int c = 0; c < int(column_width.size()) - 1; ++c) {
-            QString text = cells.value(c);
-            const qreal room = column_width[size_t(c) + 1] - 3;
-            if (text.size() > 6 && cellMetrics.horizontalAdvance(text) > room)
-                text = cellMetrics.elidedText(text, Qt::ElideRight, room);
-            if (!header && c == status_column &&
-                (text == QLatin1String("PASS") || text == QLatin1String("FAIL"))) {
-                painter.setFont(cellBold);
-                painter.setPen(text == QLatin1String("PASS") ? pass_colour : fail_colour);
-            }
-            painter.drawText(QPointF(left[c + 1], base), text);
-        }
-        pages.y += step;
-    };
-    const auto table = [&](const char *headingKey, bool failedOnly) {
-        line(heading, msg(headingKey));
-        tableRow(QStringLiteral("#"), data.titles, true);
-        int shown = 0;
-        for (qsizetype r = 0; r < data.rows.size(); ++r) {
-            if (failedOnly && data.rows[r].value(status_column) != QLatin1String("FAIL"))
-                continue;
-            tableRow(QString::number(r + 1), data.rows[r], false);
-            ++shown;
-        }
-        if (shown == 0)
-            line(body, msg(failedOnly ? "report_none_failed" : "report_no_rows"));
-        pages.y += 8;
-    };
-    table("report_all_rows", false);
-    table("report_failed_only", true);
-
-    if (!data.chart.isNull()) {
-        const qreal h = pages.width() * data.chart.height() / std::max(1, data.chart.width());
-        line(heading, msg("report_trend"));
-        pages.need(h);
-        painter.drawImage(QRectF(0, pages.y, pages.width(), h), data.chart);
-        pages.y += h;
-    }
-    pages.footer();
-    if (!painter.end()) {
+    QByteArray bytes = pdf.data();
+    fill_pdf_info(bytes, info); // a file Qt laid out otherwise keeps the information Qt gave it
+    // Into a temporary file that takes the name only when the whole PDF is in it: a full disk
+    // leaves no truncated report, and an earlier file of the name as it was.
+    QString why;
+    if (!save_text_file(fileName, bytes, &why)) {
         if (error)
-            *error = own_message("report_not_written", language).arg(fileName);
-        return false;
-    }
-    QFile written(fileName);
-    if (!written.exists() || written.size() == 0) {
-        if (error)
-            *error = own_message("report_not_written", language).arg(fileName);
+            *error = own_message("file_not_written", language).arg(fileName, why);
         return false;
     }
     return true;

@@ -1,24 +1,33 @@
 #include "trend/trend.h"
 
-#include "shell/app_context.h"
-#include "shell/dialogs.h"
-#include "shell/layout.h"
+#include "core/own_messages.h"
+#include "core/text_files.h"
+#include "kit/app_context.h"
+#include "kit/dialogs.h"
+#include "kit/layout.h"
+#include "kit/window_timer.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSaveFile>
 #include <QScatterSeries>
-#include <QTimer>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace zt7 {
 
@@ -33,9 +42,7 @@ QString axisTitle(TrendAxis axis, int levelUnit)
 {
     switch (axis) {
     case TrendAxis::Level:
-        return levelUnit == 1   ? QStringLiteral("dBmV")
-               : levelUnit == 2 ? QStringLiteral("dBm")
-                                : QStringLiteral("dBuV");
+        return level_unit_name(levelUnit == 1 || levelUnit == 2 ? levelUnit : 0);
     case TrendAxis::Db:
         return QStringLiteral("dB");
     case TrendAxis::Ber:
@@ -44,6 +51,88 @@ QString axisTitle(TrendAxis axis, int levelUnit)
         return QStringLiteral("CFO");
     }
     return {};
+}
+
+// A colour as it shows over the chart's white background; none for one fully transparent.
+// Drawn into a PDF/A file a translucent colour would otherwise come out at its full strength
+// (the format has no transparency, and Qt's writer drops the alpha).
+std::optional<QColor> over_white(const QColor &c)
+{
+    if (c.alpha() == 255)
+        return c;
+    if (c.alpha() == 0)
+        return std::nullopt;
+    const float a = c.alphaF();
+    const auto mix = [a](float v) { return v * a + (1 - a); };
+    return QColor::fromRgbF(mix(c.redF()), mix(c.greenF()), mix(c.blueF()));
+}
+
+QBrush opaque(QBrush brush)
+{
+    if (brush.style() == Qt::NoBrush)
+        return brush;
+    if (const QGradient *g = brush.gradient()) {
+        QGradient copy = *g;
+        QGradientStops stops = copy.stops();
+        for (QGradientStop &stop : stops)
+            stop.second = over_white(stop.second).value_or(Qt::white);
+        copy.setStops(stops);
+        QBrush out(copy);
+        out.setTransform(brush.transform());
+        return out;
+    }
+    const std::optional<QColor> c = over_white(brush.color());
+    if (!c)
+        return Qt::NoBrush;
+    brush.setColor(*c);
+    return brush;
+}
+
+QPen opaque(QPen pen)
+{
+    if (pen.style() == Qt::NoPen)
+        return pen;
+    const QBrush b = opaque(pen.brush());
+    if (b.style() == Qt::NoBrush)
+        return Qt::NoPen;
+    pen.setBrush(b);
+    return pen;
+}
+
+// Every pen, brush and colour of the chart made opaque (see over_white), and nothing drawn
+// half see-through: what Qt's PDF writer would otherwise write as transparency.
+void make_opaque(QChart *chart)
+{
+    chart->setOpacity(1);
+    chart->setDropShadowEnabled(false); // a shadow is drawn as a blurred picture
+    chart->setBackgroundBrush(opaque(chart->backgroundBrush()));
+    chart->setBackgroundPen(opaque(chart->backgroundPen()));
+    chart->setPlotAreaBackgroundBrush(opaque(chart->plotAreaBackgroundBrush()));
+    chart->setPlotAreaBackgroundPen(opaque(chart->plotAreaBackgroundPen()));
+    chart->setTitleBrush(opaque(chart->titleBrush()));
+    QLegend *legend = chart->legend();
+    legend->setOpacity(1);
+    legend->setBrush(opaque(legend->brush()));
+    legend->setPen(opaque(legend->pen()));
+    legend->setLabelBrush(opaque(legend->labelBrush()));
+    for (QAbstractAxis *a : chart->axes()) {
+        a->setLinePen(opaque(a->linePen()));
+        a->setGridLinePen(opaque(a->gridLinePen()));
+        a->setMinorGridLinePen(opaque(a->minorGridLinePen()));
+        a->setLabelsBrush(opaque(a->labelsBrush()));
+        a->setTitleBrush(opaque(a->titleBrush()));
+        a->setShadesBrush(opaque(a->shadesBrush()));
+        a->setShadesPen(opaque(a->shadesPen()));
+    }
+    for (QAbstractSeries *s : chart->series()) {
+        s->setOpacity(1);
+        if (auto *xy = qobject_cast<QXYSeries *>(s)) {
+            xy->setPen(opaque(xy->pen()));
+            xy->setBrush(opaque(xy->brush()));
+            if (xy->pointLabelsVisible())
+                xy->setPointLabelsColor(over_white(xy->pointLabelsColor()).value_or(Qt::white));
+        }
+    }
 }
 
 void hideFromLegend(QChart *chart, QAbstractSeries *series)
@@ -58,32 +147,32 @@ trend::trend(AppContext &app, QWidget *parent)
     : ChildWindow(app, QStringLiteral("Trend"), 11400, 7200, parent)
 {
     setObjectName(QStringLiteral("trend"));
-    makeLabel(this, QStringLiteral("Series:"), {120, 120, 700, 300});
-    series_state = makeComboList(this, {}, {840, 90, 1300, 315});
+    make_label(this, QStringLiteral("Series:"), {120, 120, 700, 300});
+    series_state = make_combo_list(this, {}, {840, 90, 1300, 315});
     series_state->setObjectName(QStringLiteral("series_state"));
     tooltip(series_state, "Series shown in the readout and held at its maximum",
             "Serie mostrata nella lettura e tenuta al massimo");
-    readout = makeLabel(this, QString(), {2300, 30, 3600, 480});
+    readout = make_label(this, QString(), {2300, 30, 3600, 480});
     readout->setObjectName(QStringLiteral("readout"));
-    QFont big = readout->font();
-    big.setPointSize(20);
+    QFont big = layout_font(this, readout->font(), 20);
     big.setBold(true);
     readout->setFont(big);
-    maxhold_label = makeLabel(this, QString(), {6000, 120, 3000, 300});
+    maxhold_label = make_label(this, QString(), {6000, 120, 3000, 300});
     maxhold_label->setObjectName(QStringLiteral("maxhold_label"));
-    cmdclear = makeButton(this, QStringLiteral("Clear"), {9100, 90, 1000, 345});
+    cmdclear = make_button(this, QStringLiteral("Clear"), {9100, 90, 1000, 345});
     cmdclear->setObjectName(QStringLiteral("cmdclear"));
     tooltip(cmdclear, "Clear the chart", "Cancella il grafico");
-    cmdsavepng = makeButton(this, QStringLiteral("PNG..."), {10200, 90, 1080, 345});
+    cmdsavepng = make_button(this, QStringLiteral("PNG..."), {10200, 90, 1080, 345});
     cmdsavepng->setObjectName(QStringLiteral("cmdsavepng"));
     tooltip(cmdsavepng, "Save the chart as a PNG picture", "Salva il grafico come immagine PNG");
 
     chart_ = new QChart();
     chart_->legend()->setAlignment(Qt::AlignBottom);
+    // The time axis goes on the chart with the first line (linesOf): put on a chart on screen
+    // before any series is attached to it, it stays hidden once series attach (Qt 6.4).
     time_axis_ = new QDateTimeAxis(chart_);
     time_axis_->setFormat(QStringLiteral("HH:mm:ss"));
     time_axis_->setTitleText(QStringLiteral("Time"));
-    chart_->addAxis(time_axis_, Qt::AlignBottom);
     maxhold_marker = new QScatterSeries(chart_);
     maxhold_marker->setName(QStringLiteral("Max hold"));
     maxhold_marker->setMarkerSize(11);
@@ -93,12 +182,12 @@ trend::trend(AppContext &app, QWidget *parent)
     chartview = new QChartView(chart_, this); // the view owns the chart
     chartview->setObjectName(QStringLiteral("chartview"));
     chartview->setAccessibleName(QStringLiteral("Trend chart"));
-    chartview->setGeometry(toPixels({120, 540, 11160, 6540}));
+    place_at(chartview, {120, 540, 11160, 6540});
 
-    redrawTimer_ = new QTimer(this);
+    redrawTimer_ = new WindowTimer(this);
     redrawTimer_->setSingleShot(true);
     redrawTimer_->setInterval(redraw_ms);
-    connect(redrawTimer_, &QTimer::timeout, this, &trend::redraw);
+    connect(redrawTimer_, &WindowTimer::timeout, this, &trend::redraw);
     connect(cmdclear, &QPushButton::clicked, this, &trend::cmdclear_Click);
     connect(cmdsavepng, &QPushButton::clicked, this, &trend::cmdsavepng_Click);
     connect(series_state, &QComboBox::activated, this, &trend::series_state_Click);
@@ -152,10 +241,14 @@ trend::Lines &trend::linesOf(const TrendSeries &s)
     Lines &l = lines_[s.key];
     if (l.values)
         return l;
-    QAbstractAxis *y = axisOf(trend_axis(s.key));
+    // The series first, then the axes it is drawn on, attached at once: an axis the chart lays
+    // out while no series is attached to it is not drawn when series attach later.
     l.values = new QLineSeries(chart_);
     l.values->setName(trend_series_name(s.key));
     chart_->addSeries(l.values);
+    if (!chart_->axes(Qt::Horizontal).contains(time_axis_))
+        chart_->addAxis(time_axis_, Qt::AlignBottom);
+    QAbstractAxis *y = axisOf(trend_axis(s.key));
     l.values->attachAxis(time_axis_);
     l.values->attachAxis(y);
     for (QLineSeries **limit : {&l.min, &l.max}) {
@@ -212,10 +305,16 @@ void trend::redraw()
         if (s.points().empty() && !line(s.key))
             continue;
         Lines &l = linesOf(s);
-        l.values->replace(decimate(s.points(), buckets));
+        const TrendAxis axis = trend_axis(s.key);
+        QList<QPointF> drawn = decimate(s.points(), buckets);
+        for (QPointF &p : drawn)
+            p.setY(trend_plotted(p.y(), axis));
+        l.values->replace(drawn);
         if (s.alarm) {
-            l.min->replace(QList<QPointF>{{x0, s.min}, {x1, s.min}});
-            l.max->replace(QList<QPointF>{{x0, s.max}, {x1, s.max}});
+            const double min = trend_plotted(s.min, axis);
+            const double max = trend_plotted(s.max, axis);
+            l.min->replace(QList<QPointF>{{x0, min}, {x1, min}});
+            l.max->replace(QList<QPointF>{{x0, max}, {x1, max}});
         } else {
             l.min->clear();
             l.max->clear();
@@ -233,6 +332,7 @@ void trend::fitAxes(double x0, double x1)
     const auto take = [&ranges](TrendAxis axis, double y) {
         if (axis == TrendAxis::Ber && !(y > 0))
             return;
+        y = trend_plotted(y, axis);
         auto [it, fresh] = ranges.try_emplace(axis, y, y);
         if (!fresh) {
             it->second.first = std::min(it->second.first, y);
@@ -294,8 +394,9 @@ void trend::showChosen()
     maxhold_label->setText(QStringLiteral("Max %1 at %2").arg(s->maxShown, at));
     if (line(s->key)) {
         maxhold_marker->attachAxis(time_axis_);
-        maxhold_marker->attachAxis(axes_[trend_axis(s->key)]);
-        maxhold_marker->append(*s->maxHold);
+        const TrendAxis axis = trend_axis(s->key);
+        maxhold_marker->attachAxis(axes_[axis]);
+        maxhold_marker->append(s->maxHold->x(), trend_plotted(s->maxHold->y(), axis));
         maxhold_marker->setColor(line(s->key)->color());
     }
 }
@@ -324,10 +425,43 @@ void trend::cmdclear_Click()
     showChosen();
 }
 
-QImage trend::chart_image()
+void trend::layOut()
 {
     redraw();
+    // A view never shown has not yet sized its chart to itself: it does so when its viewport
+    // is resized, which waits for the first show (grab() sends that event, a drawing onto
+    // another device does not).
+    if (chart_->size() != QSizeF(chartview->size())) {
+        QWidget *viewport = chartview->viewport();
+        QResizeEvent resized(viewport->size(), viewport->size());
+        QCoreApplication::sendEvent(viewport, &resized);
+    }
+    // The chart lays out new axes and the legend's entries at the event loop's next turn; the
+    // picture is taken now, from within a handler, so their layout requests are carried out
+    // here first (the axes and the legend of a first redraw would be missing from it). Only
+    // those: no other event runs meanwhile.
+    QCoreApplication::sendPostedEvents(chart_->legend(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(chart_, QEvent::LayoutRequest);
+}
+
+QImage trend::chart_image()
+{
+    layOut();
     return chartview->grab().toImage();
+}
+
+QSizeF trend::chart_size()
+{
+    layOut();
+    return chart_->size();
+}
+
+void trend::render_chart(QPainter &painter, const QRectF &target)
+{
+    layOut();
+    make_opaque(chart_);
+    QGraphicsScene *scene = chart_->scene();
+    scene->render(&painter, target, chart_->sceneBoundingRect(), Qt::KeepAspectRatio);
 }
 
 void trend::cmdsavepng_Click()
@@ -335,10 +469,16 @@ void trend::cmdsavepng_Click()
     QString name;
     if (!app().dialogs.saveFile(QStringLiteral("(*.png)|*.png"), name) || name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QLatin1String(".png");
-    if (!chart_image().save(name, "PNG"))
-        app().dialogs.messageBox(QStringLiteral("The chart could not be saved as %1.").arg(name),
+    // Through a temporary file, renamed only when the whole image is in it.
+    QSaveFile file(name);
+    QString why;
+    bool saved = false;
+    if (!file.open(QIODevice::WriteOnly) || !chart_image().save(&file, "PNG"))
+        why = write_error_text(file); // the unsaved temporary goes with `file`
+    else
+        saved = commit_save_file(file, &why);
+    if (!saved)
+        app().dialogs.messageBox(own_message("file_not_written", app().language).arg(name, why),
                                  QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 

@@ -9,7 +9,7 @@
 // exactly the same whether this window is open or not. Passes are gathered and the chart is
 // redrawn at most four times a second, from a coalescing timer, never inside a pass.
 
-#include "shell/window_base.h"
+#include "kit/window_base.h"
 #include "trend/trend_rules.h"
 
 #include <QImage>
@@ -24,9 +24,11 @@ class QLineSeries;
 class QScatterSeries;
 class QPushButton;
 class QLabel;
-class QTimer;
+class QPainter;
 
 namespace zt7 {
+
+class WindowTimer;
 
 class trend final : public ChildWindow
 {
@@ -45,8 +47,15 @@ public:
 
     bool hasData() const { return !store_.isEmpty(); }
     const TrendStore &store() const { return store_; }
-    // The chart as the operator sees it, for the report.
+    // The chart as the operator sees it, for the PNG copy.
     QImage chart_image();
+    // The chart's size as laid out in the window, in pixels.
+    QSizeF chart_size();
+    // Draws the chart as the operator sees it into `target` (its proportions kept, centred), as
+    // lines, shapes and text, not as a picture: for the report's PDF. Every colour is drawn
+    // opaque, as it shows over the chart's white background (the archive form of PDF has no
+    // transparency).
+    void render_chart(QPainter &painter, const QRectF &target);
     bool redrawPending() const;
 
     // The chart's series, by reading key ("mer", "dcp", ...); nullptr before its first point.
@@ -80,13 +89,14 @@ private:
     QString chosenKey() const;
     void showChosen();
     void fitAxes(double x0, double x1);
+    void layOut();
 
     TrendStore store_;
     QChart *chart_ = nullptr;
     QDateTimeAxis *time_axis_ = nullptr;
     std::map<TrendAxis, QAbstractAxis *> axes_;
     std::map<QString, Lines> lines_;
-    QTimer *redrawTimer_ = nullptr;
+    WindowTimer *redrawTimer_ = nullptr;
 };
 
 } // namespace zt7

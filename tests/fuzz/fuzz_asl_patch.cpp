@@ -4,8 +4,8 @@
 // leaves everything outside the slot's block as it was, and reads back, through the block
 // reader, as exactly the block sent.
 
-#include "asl/asl_rules.h"
 #include "instrument/replies.h"
+#include "jobs/asl_rules.h"
 
 #include <QString>
 

@@ -1,9 +1,11 @@
-// The listing's line reader: the temporary file and the .dwl files are read back through it.
-// Whatever the bytes, no line holds a CR, the lines joined by CR give the text back with each
-// CR LF taken as one CR and without a last line end, showing them and reading that again gives
-// the same lines, the box never takes more than its room, and the bytes come back unchanged.
+// The listing's line index: downloads and .dwl files are shown through it. Whatever the bytes, no
+// line holds a CR, the lines joined by CR give the bytes back with each CR LF taken as one CR and
+// without a last line end, the box's text reads back as the same lines, the box never takes more
+// than its room and takes whole lines only, and a shown line is the line's bytes with LF as "␊",
+// cut at the view's room.
 
-#include "logger/logger_rules.h"
+#include "jobs/listing.h"
+#include "jobs/logger_rules.h"
 
 #include <QString>
 
@@ -13,35 +15,65 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString text = zt7::file_text(bytes);
-    if (text.size() != bytes.size() || zt7::temp_file_bytes(text) != bytes + "\r\n")
+    if (zt7::temp_file_bytes(QString::fromLatin1(bytes)) != bytes + "\r\n")
         std::abort();
 
-    const QStringList lines = zt7::listing_lines(text);
-    for (const QString &line : lines) {
-        if (line.contains(QChar(13)))
+    bool complete = false;
+    const zt7::Listing listing = zt7::Listing::fromBytes(bytes, bytes.size() * 2 + 2, &complete);
+    if (!complete)
+        std::abort();
+    QByteArray joined;
+    qsizetype longest = 0;
+    for (qsizetype i = 0; i < listing.lineCount(); ++i) {
+        const QByteArrayView line = listing.line(i);
+        if (line.contains('\r'))
+            std::abort();
+        if (i > 0)
+            joined += '\r';
+        joined += line;
+        longest = qMax(longest, line.size());
+
+        const QString shown = zt7::shown_line(line);
+        if (shown.size() != line.size() || shown.contains(QChar(10)))
+            std::abort();
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            const char16_t expected = line.at(k) == '\n' ? char16_t(0x240A) : char16_t(uchar(line.at(k)));
+            if (shown.at(k).unicode() != expected)
+                std::abort();
+        }
+        const qsizetype room = size > 0 ? qsizetype(data[0] % 8) : 0;
+        const QString cut = zt7::shown_line_cut(line, room);
+        if (line.size() <= room ? cut != shown : cut != shown.left(room) + QChar(0x2026))
             std::abort();
     }
+    if (listing.longestLine() != longest)
+        std::abort();
 
-    QString normalised;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        normalised += text.at(i);
-        if (text.at(i) == QChar(13) && i + 1 < text.size() && text.at(i + 1) == QChar(10))
+    QByteArray normalised;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        normalised += bytes.at(i);
+        if (bytes.at(i) == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
             ++i;
     }
-    if (normalised.endsWith(QChar(13)))
+    if (normalised.endsWith('\r'))
         normalised.chop(1);
-    if (lines.join(QChar(13)) != normalised)
+    if (joined != normalised)
         std::abort();
 
-    const QString shown = zt7::listing_text(lines);
-    if (zt7::listing_lines(shown) != lines)
+    const QString shown = listing.text();
+    if (shown.size() != listing.textSize() || listing.dwlBytes() != shown.toLatin1() + "\r\n")
         std::abort();
+    const zt7::Listing again = zt7::Listing::fromBytes(shown.toLatin1(), shown.size());
+    if (again.lineCount() != listing.lineCount())
+        std::abort();
+    for (qsizetype i = 0; i < listing.lineCount(); ++i)
+        if (again.line(i) != listing.line(i))
+            std::abort();
 
     const qsizetype room = size > 0 ? qsizetype(data[0]) * 3 : 0;
-    const zt7::FittedListing fitted = zt7::fit_listing(lines, room);
-    if (fitted.text.size() > room || !shown.startsWith(fitted.text) ||
-        fitted.complete != (fitted.text == shown))
+    const zt7::Listing fitted = zt7::Listing::fromBytes(bytes, room, &complete);
+    if (fitted.textSize() > room || !shown.startsWith(fitted.text()) ||
+        complete != (fitted.textSize() == listing.textSize()))
         std::abort();
     return 0;
 }

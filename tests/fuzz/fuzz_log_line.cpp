@@ -2,8 +2,8 @@
 // Latin-1, then rows split at TABs. Never more lines than asked for; every row exactly eleven
 // cells of at most 256 characters without TAB, CR or LF; a complete reading takes every line.
 
-#include "realtime/measure_rules.h"
-#include "shell/text_files.h"
+#include "core/text_files.h"
+#include "engine/measure_rules.h"
 
 #include <QByteArray>
 

@@ -3,8 +3,8 @@
 // after it, never holding a CR; a missing key is a PassFailure and nothing else; a level is a
 // finite number; a shown reading is at most 256 characters with no TAB, CR or LF.
 
+#include "engine/measure_rules.h"
 #include "instrument/measure_replies.h"
-#include "realtime/measure_rules.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 // The satellite names answered to "ASLNAME?": whatever the bytes, at most 20 names, each trimmed
-// of blanks and taken from the answer; only the 20th may hold a line end.
+// of blanks, no longer than ten characters and taken from the answer; only the 20th may hold a
+// line end.
 
 #include "instrument/replies.h"
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names[i];
-        if (name.startsWith(u' ') || name.endsWith(u' ') || !answer.contains(name))
+        if (name.startsWith(u' ') || name.endsWith(u' ') || !answer.contains(name) || name.size() > 10)
             std::abort();
         if (i < 19 && name.contains(u'\r'))
             std::abort();
