@@ -170,6 +170,7 @@ void tst_ctl::versionAndHelp()
                                "satellites list",
                                "satellites backup",
                                "satellites restore",
+                               "tune",
                                "measure",
                                "clock",
                                "logo"};
@@ -213,7 +214,7 @@ void tst_ctl::bashCompletionKnowsEveryCommandAndOption()
                      qPrintable(m.captured(0)));
         ++commands;
     }
-    QCOMPARE(commands, 15);
+    QCOMPARE(commands, 16);
 }
 
 void tst_ctl::usageErrors_data()
@@ -238,6 +239,38 @@ void tst_ctl::usageErrors_data()
                                                    "--mode", "0",        "--unit", "dBW"}
                                     << "The option --unit takes dBuV, dBmV, dBm, not \"dBW\".";
     QTest::newRow("port 11") << QStringList{"probe", "--port", "11"} << "There is no port 11";
+    // The set-up options of tune and measure, refused before the meter and the database.
+    QTest::newRow("a quantity of the other path")
+        << QStringList{"measure", "--port", "/dev/null", "--analog", "--measure", "CarrierLev,MER"}
+        << "MER is not read on the analog path";
+    QTest::newRow("a tone that is neither ON nor OFF")
+        << QStringList{"tune", "--port", "/dev/null", "--tone", "22"}
+        << "The option --tone takes ON, OFF, not \"22\".";
+    QTest::newRow("an LNB supply the list has not")
+        << QStringList{"measure", "--port", "/dev/null", "--lnb", "24V"}
+        << "The option --lnb takes OFF, 13V, 18V, not \"24V\".";
+    QTest::newRow("a DiSEqC entry past the list")
+        << QStringList{"tune", "--port", "/dev/null", "--diseqc", "74"}
+        << "The option --diseqc takes an entry";
+    QTest::newRow("a DiSEqC text the list holds twice")
+        << QStringList{"tune", "--port", "/dev/null", "--diseqc", "Po 1-V-l LO"}
+        << "The option --diseqc takes";
+    QTest::newRow("a frequency that is no number")
+        << QStringList{"tune", "--port", "/dev/null", "--freq", "abc"}
+        << "The option --freq takes a frequency";
+    QTest::newRow("both paths") << QStringList{"tune", "--port", "/dev/null", "--digital", "--analog"}
+                                << "The option --analog takes one path";
+    QTest::newRow("a plan without a program")
+        << QStringList{"tune", "--port", "/dev/null", "--plan", "SAT"} << "--plan and --program go together.";
+    QTest::newRow("a program number past 99")
+        << QStringList{"measure", "--port", "/dev/null", "--plan", "SAT", "--program", "100"}
+        << "The option --program takes a program number, 0-99, not \"100\".";
+    QTest::newRow("a tuning option beside a plan")
+        << QStringList{"tune", "--port", "/dev/null", "--plan", "SAT", "--program", "1", "--tone", "ON"}
+        << "--tone does not go with --plan";
+    QTest::newRow("a tuning option on another command")
+        << QStringList{"clock", "--port", "/dev/null", "--lnb", "13V"}
+        << "the command \"clock\" takes no option --lnb";
 }
 
 void tst_ctl::usageErrors()
@@ -305,6 +338,16 @@ void tst_ctl::outcomes_data()
     QTest::newRow("no such plan to transfer")
         << "plans" << QStringList{"plan", "transfer", "NOPE", "--mode", "0", "--yes", "--port", "@pty"} << 8
         << "There is no plan NOPE.";
+    QTest::newRow("no such program") << "plans" << QStringList{"tune", "--plan", "SAT", "--program",
+                                                               "5",    "--port", "@pty"}
+                                     << 8 << "The plan SAT has no program 5.";
+    QTest::newRow("no such plan to measure")
+        << "plans" << QStringList{"measure", "--plan", "NOPE", "--program", "1", "--port", "@pty"} << 8
+        << "There is no plan NOPE.";
+    QTest::newRow("a quantity of the program's other path")
+        << "plans"
+        << QStringList{"measure", "--plan", "SAT", "--program", "2", "--measure", "MER", "--port", "@pty"}
+        << 2 << "MER is not read on the analog path";
     QTest::newRow("a plan that exists") << "plans" << QStringList{"plan", "import", "sat.json"} << 6
                                         << "A plan named SAT exists already: give --replace";
     QTest::newRow("not confirmed") << "plans"
