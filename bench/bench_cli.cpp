@@ -66,6 +66,8 @@ void bench_cli_start(bool *ran)
 
 void cli_measure_ratio()
 {
+    if (qEnvironmentVariableIsEmpty("ZT7_SIM"))
+        qputenv("ZT7_SIM", ZT7_BENCH_SIM);
     zt7::test::SimFixture sim;
     if (!sim.startProgram({QStringLiteral("--wire")}))
         return printFailure("cli_measure_ratio", QStringLiteral("zt7sim: ") + sim.errorText());

@@ -624,12 +624,16 @@ void tst_ctl_windows::measureLikeTheRealTimeWindow()
     RealtimeFixture f;
     QVERIFY2(f.connect(), qPrintable(f.error()));
     realtime &w = f.open();
-    // The set-up the command line sends first: the mode key, then Enter in the frequency box.
+    // The set-up the command line sends first: the mode key, Enter in the frequency box, and
+    // with the window's starting limits the LNB supply that brings the carrier in.
+    const bool supply = alarm == QLatin1String("start");
     const auto setUp = [&] {
         w.barracomandi_ButtonClick(digital ? QStringLiteral("qpsk") : QStringLiteral("analogico"));
         w.fsat->setText(QStringLiteral("1450"));
         int enter = 13;
         w.fsat_KeyPress(enter);
+        if (supply)
+            w.satlnb_state->setListIndex(1);
     };
     const QStringList names = quantities.split(QLatin1Char(','));
     const QStringList analogNames{"CarrierLev", "CNAnalog", "NoiseLev"};
@@ -646,7 +650,8 @@ void tst_ctl_windows::measureLikeTheRealTimeWindow()
         // The alarm named alone: the limits the window's boxes start with.
         w.alarm_stated[0]->setValue(1);
         w.alarm_stated[3]->setValue(1);
-        arguments << QStringLiteral("--alarm") << QStringLiteral("DCPLev,MER");
+        arguments << QStringLiteral("--alarm") << QStringLiteral("DCPLev,MER") << QStringLiteral("--lnb")
+                  << QStringLiteral("13V");
     } else if (!alarm.isEmpty()) {
         const QStringList limits = alarm.split(QLatin1Char(':'));
         if (digital) {
