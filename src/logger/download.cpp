@@ -184,7 +184,7 @@ void download::download_with(LoggerJob job)
 
 QString download::nothing_downloaded(const QString &command)
 {
-    const int language = app().language;
+    const Language language = app().language;
     const QString what =
         own_message(nothing_key(app().link.last_outcome(), app().link.mute_commands), language);
     const QString where = last_download_file_.isEmpty()
@@ -283,7 +283,7 @@ bool download::refuse_to_open(const QString &fileName)
     const QFileInfo info(fileName);
     if (!info.exists())
         return false;
-    const int language = app().language;
+    const Language language = app().language;
     // A device, a pipe or a folder never ends, or blocks, or is no listing: it is not opened.
     if (!info.isFile()) {
         error_text(own_message("dwl_not_a_file", language).arg(QDir::toNativeSeparators(fileName)));
@@ -291,7 +291,7 @@ bool download::refuse_to_open(const QString &fileName)
     }
     // The box's text is never shorter than the file: a larger file can never be shown whole.
     if (info.size() > listing_limit) {
-        const QLocale locale(language == 4 ? QLocale::Italian : QLocale::English);
+        const QLocale locale(language == Language::Italian ? QLocale::Italian : QLocale::English);
         error_text(own_message("dwl_too_big", language)
                        .arg(QDir::toNativeSeparators(fileName), locale.toString(info.size()),
                             locale.toString(qint64(listing_limit))));

@@ -610,7 +610,7 @@ PlanFileRead read_plan_file(const QByteArray &bytes)
     return result;
 }
 
-QString plan_file_problem_text(const PlanFileProblem &problem, int language)
+QString plan_file_problem_text(const PlanFileProblem &problem, Language language)
 {
     const QString arg = problem.detailArgs.value(0);
     // The detail: a word of its own (a type, the values allowed, what the reader met), with the

@@ -149,7 +149,7 @@ Table makeTable(const ReportData &data, const QFont &cell, const QFont &cellBold
 class Sheet
 {
 public:
-    Sheet(QPainter *painter, QPdfWriter *writer, QSizeF room, int pages, int language)
+    Sheet(QPainter *painter, QPdfWriter *writer, QSizeF room, int pages, Language language)
         : painter_(painter), writer_(writer), width_(room.width()), height_(room.height() - footer_room),
           pages_(pages), language_(language)
     {
@@ -192,7 +192,7 @@ private:
     qreal width_;
     qreal height_;
     int pages_;
-    int language_;
+    Language language_;
     int page_ = 1;
 };
 
@@ -202,7 +202,7 @@ qreal textHeight(const QFont &font, const QString &text, qreal width)
 }
 
 // Lays the report out on `sheet`, drawing when it has a painter.
-void layOut(Sheet &sheet, const ReportData &data, const Table &table, int language)
+void layOut(Sheet &sheet, const ReportData &data, const Table &table, Language language)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
     QPainter *p = sheet.painter();
@@ -457,7 +457,7 @@ void keep_report_header(QSettings *settings, const ReportHeader &header)
     settings->sync();
 }
 
-bool ask_report_header(Dialogs &dialogs, QSettings *settings, int language, ReportData &data)
+bool ask_report_header(Dialogs &dialogs, QSettings *settings, Language language, ReportData &data)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
     const ReportHeader kept = kept_report_header(settings);
@@ -477,7 +477,7 @@ bool ask_report_header(Dialogs &dialogs, QSettings *settings, int language, Repo
     return true;
 }
 
-bool write_report(const ReportData &data, const QString &fileName, int language, QString *error)
+bool write_report(const ReportData &data, const QString &fileName, Language language, QString *error)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
     const auto failed = [&] {
