@@ -46,7 +46,7 @@ constexpr ToolbarEntry toolButtons[] = {
                    QStyle::SP_FileDialogDetailedView), // 12
 };
 
-const QString dwlFilter()
+const QString dwl_filter()
 {
     return QStringLiteral("(*.dwl)|*.dwl");
 }
@@ -244,7 +244,7 @@ void download::cmdsave_Click()
     }
     // A fresh name each time: a cancelled dialog never falls back on the last file chosen.
     QString chosen;
-    if (!app().dialogs.saveFile(dwlFilter(), chosen) || chosen.isEmpty())
+    if (!app().dialogs.saveFile(dwl_filter(), chosen) || chosen.isEmpty())
         return;
     // The dialog has given a name typed without an extension its ".dwl" and asked before
     // overwriting that file. A save that fails leaves the earlier file and the label as they were.
@@ -258,7 +258,7 @@ void download::cmdsave_Click()
 void download::cmdrecall_Click()
 {
     QString chosen;
-    if (!app().dialogs.openFile(dwlFilter(), chosen) || chosen.isEmpty())
+    if (!app().dialogs.openFile(dwl_filter(), chosen) || chosen.isEmpty())
         return;
     if (refuse_to_open(chosen))
         return;
@@ -303,7 +303,7 @@ bool download::refuse_to_open(const QString &fileName)
 void download::cmddelete_Click()
 {
     QString chosen;
-    if (!app().dialogs.openFile(dwlFilter(), chosen) || chosen.isEmpty())
+    if (!app().dialogs.openFile(dwl_filter(), chosen) || chosen.isEmpty())
         return;
     clear_listing();
     // Only listings: the database, a log or any other file picked by mistake stays.
