@@ -296,6 +296,32 @@ private slots:
         QVERIFY(targetUntouched());
     }
 
+    // A server's database without tables is made only by a command that writes into it: the
+    // plan list and the source of a copy refuse it and leave it without tables (and make no
+    // target file).
+    void emptyServerMadeOnlyByAWrite()
+    {
+        QVERIFY2(target_.prepare(DbEngine::Server, QStringLiteral("empty")), qPrintable(target_.error()));
+        QVERIFY2(source_.prepare(DbEngine::File, QStringLiteral("local")), qPrintable(source_.error()));
+        const QString server = given(target_);
+        const QString file = source_.target().filePath;
+        const CtlRun list = runCtl({"plan", "list", "--database", server});
+        QVERIFY2(list.exitCode == 5, qPrintable(explain(list)));
+        QVERIFY2(QString::fromLocal8Bit(list.err).contains(
+                     QStringLiteral("The database %1 holds no tables of this program yet").arg(server)),
+                 qPrintable(explain(list)));
+        const CtlRun copyFrom = runCtl({"db", "copy", "--from", server, "--to", file});
+        QVERIFY2(copyFrom.exitCode == 5, qPrintable(explain(copyFrom)));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(targetUntouched());
+
+        source_.open();
+        const CtlRun copyTo = runCtl({"db", "copy", "--from", file, "--to", server, "--replace"});
+        QVERIFY2(copyTo.exitCode == 0, qPrintable(explain(copyTo)));
+        const CtlRun after = runCtl({"plan", "list", "--database", server});
+        QCOMPARE(after.out, QByteArray("DEFAULT\n"));
+    }
+
     // A server that is not there (a socket folder with no server in it, a port nobody listens
     // on): its own message naming the address, the database exit status, the other database
     // left alone, and the password of the environment nowhere in what the program says.

@@ -463,6 +463,11 @@ constexpr OwnMessage table[] = {
      "Il collegamento con lo strumento su %1 si e' interrotto."},
     {"ctl_no_database", "There is no database %1: nothing was made.",
      "Il database %1 non esiste: non e' stato creato nulla."},
+    {"ctl_server_empty",
+     "The database %1 holds no tables of this program yet: nothing was made. \"plan import\", \"db copy "
+     "--to\" or zt7remote started on it make them.",
+     "Il database %1 non contiene ancora tabelle di questo programma: non e' stato creato nulla. \"plan "
+     "import\", \"db copy --to\" o zt7remote avviato su di esso le creano."},
     {"ctl_input_failed", "The file %1 could not be read: %2", "Impossibile leggere il file %1: %2"},
     {"ctl_input_too_large", "The file %1 is too large for what it should hold.",
      "Il file %1 e' troppo grande per quello che dovrebbe contenere."},

@@ -43,6 +43,8 @@ QString refusal(const DatabaseTarget &target, const DbError &e, Output &out)
         return msg("db_server_not_ours").arg(shown, reason);
     case DbError::Kind::OtherVersion:
         return msg("db_other_version").arg(shown, reason);
+    case DbError::Kind::Empty:
+        return msg("ctl_server_empty").arg(shown);
     default:
         return msg("db_server_failed").arg(shown, reason);
     }
@@ -116,8 +118,11 @@ std::unique_ptr<Database> open_database(const DatabaseTarget &target, bool creat
         if (create)
             QDir().mkpath(QFileInfo(target.filePath).absolutePath());
     }
+    // Only a command that writes makes the tables of a server's empty database.
+    OpenOptions options;
+    options.createTables = create;
     try {
-        auto db = Database::open(target);
+        auto db = Database::open(target, options);
         exit = Success;
         return db;
     } catch (const DbError &e) {

@@ -22,10 +22,9 @@ class Output;
 // bad port ...).
 std::optional<DatabaseTarget> database_of(const Invocation &invocation, Output &out, int &exit);
 
-// Opens it. create: a missing file is made with the starter plan, as the desktop program makes
-// it; otherwise a missing file is refused and nothing is made. A server's database with no
-// tables gets the program's tables, as at the desktop program's start-up. nullptr, with exit
-// set (DatabaseError) after saying why.
+// Opens it. create: a missing file, or a server's database with no tables, gets the program's
+// tables and the starter plan, as at the desktop program's start-up; otherwise either is
+// refused and nothing is made. nullptr, with exit set (DatabaseError) after saying why.
 std::unique_ptr<Database> open_database(const DatabaseTarget &target, bool create, Output &out, int &exit);
 
 // "db copy --from FILE_OR_URL --to FILE_OR_URL [--plan NAME]... [--replace] [--json]".
