@@ -322,6 +322,42 @@ private slots:
         QCOMPARE(after.out, QByteArray("DEFAULT\n"));
     }
 
+    // Without --database, the server zt7remote is kept on is the database, as zt7remote
+    // started in the same folder would use; --database still wins, and a kept address that
+    // names no server is refused without repeating its password.
+    void keptServerIsTheDefault()
+    {
+        QVERIFY2(target_.prepare(DbEngine::Server, QStringLiteral("kept")), qPrintable(target_.error()));
+        QTemporaryDir config, folder;
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("zt7remote"))));
+        const auto keep = [&](const QString &address) {
+            QFile ini(config.filePath(QStringLiteral("zt7remote/zt7remote.ini")));
+            return ini.open(QIODevice::WriteOnly) && ini.write("database=" + address.toUtf8() + '\n') > 0;
+        };
+        QVERIFY(keep(given(target_)));
+        {
+            QFile f(folder.filePath(QStringLiteral("sat.json")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kPlanFile);
+        }
+        CtlOptions options;
+        options.folder = folder.path();
+        options.env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        const CtlRun import = runCtl({"plan", "import", "sat.json"}, options);
+        QVERIFY2(import.exitCode == 0, qPrintable(explain(import)));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("QEVZT7_03.db"))));
+        QCOMPARE(runCtl({"plan", "list"}, options).out, QByteArray("DEFAULT\nSAT\n"));
+        const CtlRun file = runCtl({"plan", "list", "--database", "local.db"}, options);
+        QVERIFY2(file.exitCode == 5 && file.err.contains("There is no database local.db"),
+                 qPrintable(explain(file)));
+
+        QVERIFY(keep(QStringLiteral("postgresql://tech1:hunter2@office.example/zt7plans")));
+        const CtlRun refused = runCtl({"plan", "list"}, options);
+        QVERIFY2(refused.exitCode == 5, qPrintable(explain(refused)));
+        QVERIFY2(refused.err.contains("zt7remote.ini cannot be used") && !refused.err.contains("hunter2"),
+                 qPrintable(explain(refused)));
+    }
+
     // A server that is not there (a socket folder with no server in it, a port nobody listens
     // on): its own message naming the address, the database exit status, the other database
     // left alone, and the password of the environment nowhere in what the program says.

@@ -5,6 +5,7 @@
 #include "db/db_copy.h"
 #include "db/db_schema.h"
 #include "db/dbengine.h"
+#include "jobs/kept_settings.h"
 #include "plans/plan_file.h"
 
 #include <QDir>
@@ -95,6 +96,18 @@ std::optional<DatabaseTarget> database_of(const Invocation &inv, Output &out, in
             out.error(own_message("db_address_invalid", out.language())
                           .arg(QStringLiteral("--database"), parse.error));
             exit = UsageError;
+        }
+        return parse.target;
+    }
+    // The server zt7remote is kept on ("database" in its settings, which only the operator
+    // writes), as it starts without --database.
+    const KeptSettings kept = open_kept_settings(kept_settings_path());
+    if (const QString address = kept_database_address(kept); !address.isEmpty()) {
+        const TargetParse parse = parse_server_address(address);
+        if (!parse.target) {
+            out.error(own_message("db_address_invalid", out.language())
+                          .arg(QDir::toNativeSeparators(kept.path), parse.error));
+            exit = DatabaseError;
         }
         return parse.target;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // zt7ctl's databases: the one a command works on (--database: a file or a server's address,
-// else the file zt7remote uses when started in the same folder), opened with the same words
+// else the one zt7remote uses when started in the same folder), opened with the same words
 // for each refusal as the desktop program's start-up; and "db copy" between two of them.
 
 #include "ctl/ctl_options.h"
@@ -17,9 +17,10 @@ namespace zt7::ctl {
 
 class Output;
 
-// The database of --database, of --app-data-folder or of the current folder; nullopt, with
-// exit set after saying why, for a --database that names none (a password in the address, a
-// bad port ...).
+// The database zt7remote would work on: --database, else the server kept as "database" in
+// zt7remote's settings, else the file of --app-data-folder or of the current folder; nullopt,
+// with exit set after saying why, for an address that names none (a password in it, a bad
+// port ...).
 std::optional<DatabaseTarget> database_of(const Invocation &invocation, Output &out, int &exit);
 
 // Opens it. create: a missing file, or a server's database with no tables, gets the program's

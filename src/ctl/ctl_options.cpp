@@ -77,7 +77,8 @@ const std::vector<OptionSpec> &option_table()
         {"--database", "PATH|URI",
          "the plan database: a file, or a database on a PostgreSQL server as "
          "postgresql://[USER@]HOST[:PORT]/DBNAME[?host=/SOCKET/FOLDER], its password from ~/.pgpass "
-         "or PGPASSWORD (default: QEVZT7_03.db in the current folder, as zt7remote started here uses)"},
+         "or PGPASSWORD (default: as zt7remote started here, the server kept as database= in its "
+         "settings, else QEVZT7_03.db in the current folder)"},
         {"--app-data-folder", nullptr,
          "use the database of zt7remote's own data folder (~/.local/share/zt7remote), as the "
          "desktop menu entry starts it"},
