@@ -282,6 +282,24 @@ private slots:
         QVERIFY(to->readRecords(QStringLiteral("gruppo"), nome, QStringLiteral("Città")).empty());
     }
 
+    // The target refuses the last records of the copy (the satellites): the database exit
+    // status, the target's words, and nothing of the plans written before them stays.
+    void failedCopyLeavesTheTargetAsItWas_data() { addDirections(); }
+    void failedCopyLeavesTheTargetAsItWas()
+    {
+        QVERIFY(prepareBoth());
+        const QStringList before = everythingIn(target_);
+        target_.failWrites(QStringLiteral("BEFORE INSERT ON asl"), QStringLiteral("disk full"));
+        const CtlRun r = copy({"--plan", "SAT1", "--plan", "Città"});
+        QVERIFY2(r.exitCode == 5, qPrintable(explain(r)));
+        const QString said = QString::fromLocal8Bit(r.err);
+        QVERIFY2(said.contains(QLatin1String("The copy failed, and the target is as it was")) &&
+                     said.contains(QLatin1String("disk full")),
+                 qPrintable(said));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(everythingIn(target_), before);
+    }
+
     // A --plan the source does not have: told before the target is opened, so not even a target
     // file or the server's tables are made.
     void unknownPlanTouchesNothing_data() { addDirections(); }
