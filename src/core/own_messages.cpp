@@ -556,11 +556,11 @@ constexpr OwnMessage table[] = {
 
 } // namespace
 
-QString own_message(std::string_view key, int language)
+QString own_message(std::string_view key, Language language)
 {
     for (const OwnMessage &m : table) {
         if (m.key == key)
-            return QString::fromUtf8(language == 4 ? m.italian : m.english);
+            return QString::fromUtf8(language == Language::Italian ? m.italian : m.english);
     }
     throw std::out_of_range("no program message named " + std::string(key));
 }

@@ -49,7 +49,7 @@ struct Context
     const Invocation &inv;
     Output &out;
     QString msg(const char *key) const { return own_message(key, out.language()); }
-    QString row(int r) const
+    QString row(MessageRow r) const
     {
         Messages m;
         m.load_messages();
@@ -389,8 +389,9 @@ int plan_transfer(Context &c, const std::function<int(Session &)> &connect)
     }
     // The window's question: the transfer key's tooltip, then "Do you want to continue?".
     const TransferCaption caption = transferCaptions[mode];
-    const QString question = QString::fromUtf8(c.out.language() == 4 ? caption.italian : caption.english) +
-                             QLatin1Char('\n') + c.row(4);
+    const QString question =
+        QString::fromUtf8(c.out.language() == Language::Italian ? caption.italian : caption.english) +
+        QLatin1Char('\n') + c.row(MessageRow::continue_question);
     if (!confirmed(c, question, exit))
         return exit;
 
@@ -714,7 +715,9 @@ int run_command(const Invocation &inv, Output &out)
         return withMeter([&](Session &s) { return logger_job(c, s, LoggerJob::DeleteLast); });
     if (command == QLatin1String("logger delete-all")) {
         int exit = Success;
-        if (!confirmed(c, c.msg("ctl_confirm_delete_all") + QLatin1Char('\n') + c.row(4), exit))
+        if (!confirmed(
+                c, c.msg("ctl_confirm_delete_all") + QLatin1Char('\n') + c.row(MessageRow::continue_question),
+                exit))
             return exit;
         return withMeter([&](Session &s) { return logger_job(c, s, LoggerJob::DeleteAll); });
     }
@@ -731,7 +734,9 @@ int run_command(const Invocation &inv, Output &out)
         const std::optional<std::vector<BackupSlot>> entries = read_backup(c, *bytes);
         if (!entries)
             return BadInput;
-        if (!confirmed(c, c.msg("ctl_confirm_restore").arg(entries->size()) + QLatin1Char('\n') + c.row(4),
+        if (!confirmed(c,
+                       c.msg("ctl_confirm_restore").arg(entries->size()) + QLatin1Char('\n') +
+                           c.row(MessageRow::continue_question),
                        exit))
             return exit;
         return withMeter([&](Session &s) { return satellites_restore(c, s, *entries); });
