@@ -458,6 +458,9 @@ private slots:
         QTest::newRow("--database beside them")
             << QStringList{"db", "copy", "--from", "a.db", "--to", "b.db", "--database", "c.db"}
             << "takes its databases from --from and --to";
+        QTest::newRow("an empty plan name")
+            << QStringList{"db", "copy", "--from", "a.db", "--to", "b.db", "--plan", "SAT", "--plan", ""}
+            << "The option --plan takes a plan's name, not \"\".";
         QTest::newRow("onto itself") << QStringList{"db", "copy", "--from", "a.db", "--to", "./a.db"}
                                      << "The source and the target are the same database";
         QTest::newRow("onto the same server") << QStringList{"db",     "copy",

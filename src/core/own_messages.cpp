@@ -488,6 +488,7 @@ constexpr OwnMessage table[] = {
      "Esiste gia' un piano di nome %1: usare --replace per sostituirlo. Non e' stato scritto nulla."},
     {"ctl_plan_imported", "Plan %1 imported: %2 programs.", "Piano %1 importato: %2 programmi."},
     // zt7ctl db copy: %1 the source's address or file, %2 the target's.
+    {"ctl_a_plan_name", "a plan's name", "il nome di un piano"},
     {"ctl_copy_needs_both", "The command \"db copy\" needs --from FILE_OR_URL and --to FILE_OR_URL.",
      "Il comando \"db copy\" richiede --from FILE_OR_URL e --to FILE_OR_URL."},
     {"ctl_copy_own_options",

@@ -170,9 +170,14 @@ int db_copy(const Invocation &inv, Output &out)
     CopyRequest request;
     request.replace = inv.has("--replace");
     if (inv.has("--plan")) {
-        for (const QString &name : inv.value("--plan").split(QLatin1Char('\n')))
-            if (!name.trimmed().isEmpty())
-                request.plans << name.trimmed();
+        for (const QString &name : inv.value("--plan").split(QLatin1Char('\n'))) {
+            // An empty name (an unset variable in a script) must not turn into every plan.
+            if (name.trimmed().isEmpty()) {
+                out.error(msg("ctl_bad_value").arg(QStringLiteral("--plan"), name, msg("ctl_a_plan_name")));
+                return UsageError;
+            }
+            request.plans << name.trimmed();
+        }
     }
 
     int exit = Success;
