@@ -173,7 +173,8 @@ void tst_ctl::versionAndHelp()
                                "tune",
                                "measure",
                                "clock",
-                               "logo"};
+                               "logo",
+                               "db copy"};
     for (const QString &c : commands) {
         QVERIFY2(help.out.contains("\n  " + c.toUtf8() + ' '), qPrintable(c));
         // Each command's own help, also without its arguments.
@@ -214,7 +215,7 @@ void tst_ctl::bashCompletionKnowsEveryCommandAndOption()
                      qPrintable(m.captured(0)));
         ++commands;
     }
-    QCOMPARE(commands, 16);
+    QCOMPARE(commands, 17);
 }
 
 void tst_ctl::usageErrors_data()

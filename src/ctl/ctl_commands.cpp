@@ -2,10 +2,10 @@
 
 #include "core/messages.h"
 #include "core/own_messages.h"
+#include "ctl/ctl_db.h"
 #include "ctl/ctl_measure.h"
 #include "ctl/ctl_session.h"
 #include "ctl/ctl_tune.h"
-#include "db/db_schema.h"
 #include "db/dbengine.h"
 #include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
@@ -20,15 +20,12 @@
 #include "plans/plan_file.h"
 #include "plans/plan_transfer.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,46 +60,14 @@ struct Context
 
 // ---- the database
 
-QString database_path(const Invocation &inv)
-{
-    if (inv.has("--database"))
-        return inv.value("--database");
-    // The folder zt7remote works in: the current one, or its own data folder as the desktop
-    // menu entry starts it.
-    QString folder = QDir::currentPath();
-    if (inv.has("--app-data-folder"))
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                 QStringLiteral("/zt7remote");
-    return QDir(folder).filePath(QLatin1String(databaseFileName));
-}
-
 // create: a missing file is made with the starter plan, as the desktop program makes it (only
 // an import writes); otherwise a missing file is an error and nothing is made.
 std::unique_ptr<Database> open_database(Context &c, bool create, int &exit)
 {
-    const QString path = database_path(c.inv);
-    exit = DatabaseError;
-    if (!create && !QFileInfo::exists(path)) {
-        c.out.error(c.msg("ctl_no_database").arg(QDir::toNativeSeparators(path)));
+    const std::optional<DatabaseTarget> target = database_of(c.inv, c.out, exit);
+    if (!target)
         return nullptr;
-    }
-    if (create)
-        QDir().mkpath(QFileInfo(path).absolutePath());
-    try {
-        auto db = Database::open(path);
-        exit = Success;
-        return db;
-    } catch (const DbError &e) {
-        const QString shown = QDir::toNativeSeparators(path);
-        QString text = e.message();
-        if (e.kind() == DbError::Kind::InUse)
-            text = e.holderPid() > 0 ? c.msg("db_in_use_pid").arg(shown).arg(e.holderPid())
-                                     : c.msg("db_in_use").arg(shown);
-        else if (!text.contains(path))
-            text = shown + QStringLiteral(": ") + text;
-        c.out.error(text);
-        return nullptr;
-    }
+    return ctl::open_database(*target, create, c.out, exit);
 }
 
 int database_failed(Context &c, const DbError &e)
@@ -812,6 +777,8 @@ int run_command(const Invocation &inv, Output &out)
         return command == QLatin1String("tune") ? tune_command(inv, out, given)
                                                 : measure_command(inv, out, given);
     }
+    if (command == QLatin1String("db copy"))
+        return db_copy(inv, out);
     if (command == QLatin1String("clock"))
         return withMeter([&](Session &s) { return clock(c, s); });
     if (command == QLatin1String("logo")) {

@@ -98,6 +98,10 @@ int tune_setup_of(const Invocation &inv, Output &out, const PlanFile *plan, Tune
                 return UsageError;
             }
         }
+        // db copy takes --plan once for each plan; a program is of one plan.
+        if (inv.value("--plan").contains(QLatin1Char('\n')))
+            return bad_value(out, "--plan", inv.value("--plan").replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                             QStringLiteral("one plan"));
         bool ok = false;
         const int number = program.toInt(&ok);
         if (!ok || number < 0 || number > 99)
