@@ -427,11 +427,11 @@ QString program_help()
         out += optionLine(*find_option(QLatin1String(g)));
     out += optionLine(*find_option(QStringLiteral("--version")));
     out += QStringLiteral("\nOptions of some commands (see COMMAND --help):\n");
-    for (const char *o : {"--json",    "--mode",        "--unit",  "--yes",    "--replace", "--last",
-                          "--digital", "--analog",      "--lo",    "--freq",   "--lnb",     "--tone",
-                          "--diseqc",  "--symbol-rate", "--chbw",  "--plan",   "--program", "--measure",
-                          "--alarm",   "--count",       "--every", "--output", "--format",  "--from",
-                          "--to"})
+    for (const char *o :
+         {"--json",   "--mode",   "--unit",    "--yes",     "--replace", "--last",   "--digital",
+          "--analog", "--lo",     "--freq",    "--lnb",     "--tone",    "--diseqc", "--symbol-rate",
+          "--chbw",   "--plan",   "--program", "--measure", "--alarm",   "--count",  "--every",
+          "--output", "--format", "--from",    "--to"})
         out += optionLine(*find_option(QLatin1String(o)));
     out += QStringLiteral("\nExit status:\n"
                           "  0 done; 1 an enabled alarm tripped (measure); 2 usage error; 3 the port\n"
