@@ -81,9 +81,13 @@ QByteArray readFile(const QString &path)
 // A folder with a database holding the plan SAT, imported with zt7ctl itself.
 struct PlanFolder
 {
-    bool make()
+    // unmonitored: the plan's second program left out of the measurements.
+    bool make(bool unmonitored = false)
     {
-        if (!writeFile(dir.filePath(QStringLiteral("sat.json")), kPlanFile))
+        QByteArray file(kPlanFile);
+        if (unmonitored)
+            file.replace(file.lastIndexOf("\"monitor\": 1"), 12, "\"monitor\": 0");
+        if (!writeFile(dir.filePath(QStringLiteral("sat.json")), file))
             return false;
         return runCtl({QStringLiteral("plan"), QStringLiteral("import"), QStringLiteral("sat.json")},
                       options())
@@ -342,6 +346,9 @@ void tst_ctl::outcomes_data()
     QTest::newRow("no such program") << "plans" << QStringList{"tune", "--plan", "SAT", "--program",
                                                                "5",    "--port", "@pty"}
                                      << 8 << "The plan SAT has no program 5.";
+    QTest::newRow("a program left out of the measurements")
+        << "unmonitored" << QStringList{"measure", "--plan", "SAT", "--program", "2", "--port", "@pty"} << 9
+        << "The program 002 of the plan SAT is not measured";
     QTest::newRow("no such plan to measure")
         << "plans" << QStringList{"measure", "--plan", "NOPE", "--program", "1", "--port", "@pty"} << 8
         << "There is no plan NOPE.";
@@ -377,8 +384,8 @@ void tst_ctl::outcomes()
     options.oldModel = setup == QLatin1String("old");
     QVERIFY2(meter.start(options), qPrintable(meter.sim.errorText()));
     PlanFolder folder;
-    if (setup == QLatin1String("plans"))
-        QVERIFY(folder.make());
+    if (setup == QLatin1String("plans") || setup == QLatin1String("unmonitored"))
+        QVERIFY(folder.make(setup == QLatin1String("unmonitored")));
     if (setup == QLatin1String("garbage-db"))
         QVERIFY(writeFile(folder.dir.filePath(QStringLiteral("QEVZT7_03.db")), QByteArray(4096, 'x')));
     DeviceLock lock;
@@ -396,10 +403,11 @@ void tst_ctl::outcomes()
     const CtlRun r = runCtl(arguments, folder.options());
     QVERIFY2(r.exitCode == exitCode, qPrintable(explain(r)));
     QVERIFY2(QString::fromLocal8Bit(r.err).contains(said), qPrintable(explain(r)));
-    // Refused before the meter: nothing reached it (the silent one received the probe).
-    if (setup != QLatin1String("silent") && exitCode != 9)
+    // Refused before the meter: nothing reached it (the silent one received the probe, the one
+    // without a locator the probe that told it).
+    if (setup != QLatin1String("silent") && setup != QLatin1String("old"))
         QVERIFY2(meter.sent().isEmpty(), qPrintable(meter.sent().join(u';')));
-    if (exitCode == 9)
+    if (setup == QLatin1String("old"))
         QCOMPARE(meter.sent(), (QStringList{"ATTEN?", "VER?"}));
     // A refused database file is left as it was, and no database is made where there was none.
     if (setup == QLatin1String("garbage-db"))
