@@ -1,6 +1,7 @@
 // The main window: start-up, the message table and the language menu, the toolbar and the
 // child windows it opens, what the link shows on the frame, and the printer's PDF fallback.
 
+#include "core/own_messages.h"
 #include "db/db_schema.h"
 #include "db/dbengine.h"
 #include "fixtures/env_guard.h"
@@ -873,11 +874,14 @@ void TstShell::pdfWhenThereIsNoPrinter()
         return int(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
     };
 
-    // Cancelled: nothing printed, the reason given, and the lines do not reach the next job.
+    // Cancelled: nothing printed, the reason given in the program's language, and the lines do
+    // not reach the next job.
+    Language language = Language::Italian;
+    printer.followLanguage(&language);
     printer.printLine(QStringLiteral("dropped"));
     dialogs.queueFileCancel();
     QVERIFY(!printer.endJob());
-    QVERIFY(!printer.errorText().isEmpty());
+    QCOMPARE(printer.errorText(), own_message("print_no_printer", Language::Italian));
     QVERIFY(QDir(folder.path()).isEmpty());
     QVERIFY(printer.pendingLines().isEmpty());
 
@@ -942,6 +946,8 @@ void TstShell::pdfOnAFullDisk()
 
     QueuedDialogs dialogs;
     QtPrinter printer(dialogs);
+    Language language = Language::English;
+    printer.followLanguage(&language);
     for (const QString &target :
          {full.path(QStringLiteral("report")), full.path(QStringLiteral("new.pdf"))}) {
         for (int i = 0; i < 300; ++i)
@@ -951,6 +957,11 @@ void TstShell::pdfOnAFullDisk()
         const QString named =
             target.endsWith(QLatin1String(".pdf")) ? target : target + QLatin1String(".pdf");
         QVERIFY2(printer.errorText().contains(named), qPrintable(printer.errorText()));
+        // The second job is told in Italian, as the program then speaks.
+        QVERIFY2(printer.errorText().startsWith(language == Language::English ? QLatin1String("The PDF file")
+                                                                              : QLatin1String("Il file PDF")),
+                 qPrintable(printer.errorText()));
+        language = Language::Italian;
     }
     full.release();
     QFile f(earlier);

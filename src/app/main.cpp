@@ -104,6 +104,7 @@ int main(int argc, char *argv[])
     zt7::QtDialogs dialogs(&frame);
     zt7::QtPrinter printer(dialogs);
     zt7::AppContext ctx(link, clock, dialogs, printer);
+    printer.followLanguage(&ctx.language);
     ctx.settings = kept.settings.get();
 
     // The plan database on a server: --database, else "database" in the kept settings (which

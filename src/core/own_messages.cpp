@@ -567,6 +567,27 @@ constexpr OwnMessage table[] = {
      "Cancella tutte le acquisizioni del datalogger dello strumento."},
     {"ctl_confirm_restore", "Write %1 slots of the backup into the instrument's satellite table.",
      "Scrive %1 posizioni del salvataggio nella tabella satelliti dello strumento."},
+    // Printing: %1 the printer or the PDF file, %2 the cause in the system's words.
+    {"print_no_printer", "No printer is installed and no PDF file was chosen: nothing was printed.",
+     "Non e' installata alcuna stampante e non e' stato scelto un file PDF: non e' stato stampato nulla."},
+    {"print_pdf_not_written", "The PDF file %1 was not written (%2).",
+     "Il file PDF %1 non e' stato scritto (%2)."},
+    {"print_pdf_failed", "Printing into the PDF file %1 failed.",
+     "La stampa nel file PDF %1 non e' riuscita."},
+    {"print_pdf_incomplete",
+     "The PDF file %1 was not written: the printout came out incomplete (is the disk of the temporary "
+     "folder %2 full?).",
+     "Il file PDF %1 non e' stato scritto: la stampa e' risultata incompleta (il disco della cartella "
+     "temporanea %2 e' pieno?)."},
+    {"print_not_started", "Printing on %1 could not start.", "Impossibile avviare la stampa su %1."},
+    {"print_failed", "Printing on %1 failed.", "La stampa su %1 non e' riuscita."},
+    // The port window: the device exists but this user may not open it (%1 the device, %2 the
+    // group it belongs to).
+    {"device_access_refused",
+     "Access to %1 was refused.\nThe device belongs to the group \"%2\": add your user to it, for "
+     "example with\n    sudo usermod -aG %2 $USER\nthen log out and in again.",
+     "Accesso a %1 negato.\nIl dispositivo appartiene al gruppo \"%2\": aggiungere il proprio utente "
+     "al gruppo, per esempio con\n    sudo usermod -aG %2 $USER\npoi uscire e rientrare nella sessione."},
 };
 
 } // namespace

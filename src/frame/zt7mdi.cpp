@@ -144,7 +144,8 @@ void ZT7MDI::buildToolsMenu()
     connect(cmdpreview, &QAction::triggered, this, &ZT7MDI::cmdpreview_Click);
     connect(cmdtools, &QMenu::aboutToShow, this, &ZT7MDI::refreshTools);
     previewer_ = [this](const QStringList &lines, qreal wrapPoints) {
-        const QString error = show_print_preview(lines, this, wrapPoints);
+        const QString error =
+            show_print_preview(lines, this, wrapPoints, ctx_ ? ctx_->language : Language::Italian);
         if (!error.isEmpty() && ctx_)
             ctx_->dialogs.messageBox(error, QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
     };

@@ -82,11 +82,7 @@ ProbeResult probe(int n, Modulo1 &link, SerialPortService &port, LinkView &view,
                 const QString group = QFileInfo(device).group();
                 const QString owner = group.isEmpty() ? QStringLiteral("dialout") : group;
                 host.tellOperator(
-                    QStringLiteral("Access to %1 was refused.\n"
-                                   "The device belongs to the group \"%2\": add your user to it, "
-                                   "for example with\n    sudo usermod -aG %2 $USER\n"
-                                   "then log out and in again.")
-                        .arg(device, owner),
+                    own_message("device_access_refused", host.probeLanguage()).arg(device, owner),
                     QStringLiteral("Error"));
             } else if (error == PortError::Unreachable) {
                 host.tellOperator(own_message("network_unreachable", host.probeLanguage())

@@ -1,5 +1,6 @@
 #include "kit/qt_printer.h"
 
+#include "core/own_messages.h"
 #include "core/text_files.h"
 #include "kit/dialogs.h"
 #include "kit/fixed_pitch.h"
@@ -94,21 +95,22 @@ bool QtPrinter::endJob()
     const QPrinterInfo info = chosenPrinter();
     if (!info.isNull()) {
         QPrinter printer(info, QPrinter::HighResolution);
-        return paint_lines(printer, lines, &error_, wrapPoints);
+        return paint_lines(printer, lines, &error_, wrapPoints, language());
     }
 
     QString fileName;
     if (!dialogs_.saveFile(QStringLiteral("(*.pdf)|*.pdf"), fileName) || fileName.isEmpty()) {
-        error_ = QStringLiteral("No printer is installed and no PDF file was chosen: nothing was printed.");
+        error_ = own_message("print_no_printer", language());
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
-    return paint_pdf_file(printer, lines, &error_, wrapPoints);
+    return paint_pdf_file(printer, lines, &error_, wrapPoints, language());
 }
 
-bool paint_pdf_file(QPrinter &printer, const QStringList &lines, QString *error, qreal wrapPoints)
+bool paint_pdf_file(QPrinter &printer, const QStringList &lines, QString *error, qreal wrapPoints,
+                    Language language)
 {
     // Qt's PDF printer writes straight into its file and says nothing when a write fails: the
     // job goes into a temporary file first, and into the chosen one only when it is whole, so a
@@ -121,14 +123,13 @@ bool paint_pdf_file(QPrinter &printer, const QStringList &lines, QString *error,
     };
     QTemporaryFile part(QDir::tempPath() + QStringLiteral("/zt7-print-XXXXXX.pdf"));
     if (!part.open())
-        return fail(
-            QStringLiteral("The PDF file %1 was not written (%2).").arg(fileName, part.errorString()));
+        return fail(own_message("print_pdf_not_written", language).arg(fileName, part.errorString()));
     part.close();
     printer.setOutputFileName(part.fileName());
-    const bool painted = paint_lines(printer, lines, nullptr, wrapPoints);
+    const bool painted = paint_lines(printer, lines, nullptr, wrapPoints, language);
     printer.setOutputFileName(fileName);
     if (!painted)
-        return fail(QStringLiteral("Printing into the PDF file %1 failed.").arg(fileName));
+        return fail(own_message("print_pdf_failed", language).arg(fileName));
     QByteArray pdf;
     {
         QFile printed(part.fileName());
@@ -136,12 +137,11 @@ bool paint_pdf_file(QPrinter &printer, const QStringList &lines, QString *error,
             pdf = printed.readAll();
     }
     if (!pdf_is_whole(pdf))
-        return fail(QStringLiteral("The PDF file %1 was not written: the printout came out incomplete "
-                                   "(is the disk of the temporary folder %2 full?).")
+        return fail(own_message("print_pdf_incomplete", language)
                         .arg(fileName, QDir::toNativeSeparators(QDir::tempPath())));
     QString why;
     if (!save_text_file(fileName, pdf, &why))
-        return fail(QStringLiteral("The PDF file %1 was not written (%2).").arg(fileName, why));
+        return fail(own_message("print_pdf_not_written", language).arg(fileName, why));
     return true;
 }
 
@@ -160,7 +160,8 @@ bool pdf_is_whole(const QByteArray &pdf)
     return number && offset > 0 && offset < at && pdf.mid(offset, 4) == "xref";
 }
 
-bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error, qreal wrapPoints)
+bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error, qreal wrapPoints,
+                 Language language)
 {
     const QString target =
         printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
@@ -168,7 +169,7 @@ bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error, qr
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
-            *error = QStringLiteral("Printing on %1 could not start.").arg(target);
+            *error = own_message("print_not_started", language).arg(target);
         return false;
     }
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -213,25 +214,26 @@ bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error, qr
     }
     if (!painter.end() || !ok) {
         if (error)
-            *error = QStringLiteral("Printing on %1 failed.").arg(target);
+            *error = own_message("print_failed", language).arg(target);
         return false;
     }
     return true;
 }
 
-void paint_preview_request(QPrinter &target, const QStringList &lines, QString *error, qreal wrapPoints)
+void paint_preview_request(QPrinter &target, const QStringList &lines, QString *error, qreal wrapPoints,
+                           Language language)
 {
     // Printed into a PDF file by Qt's PDF engine (the preview's own pages are painted by an
     // engine of its own, whatever the format): whole or not at all.
     const QPaintEngine *engine = target.paintEngine();
     if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty() && engine &&
         engine->type() == QPaintEngine::Pdf)
-        paint_pdf_file(target, lines, error, wrapPoints);
+        paint_pdf_file(target, lines, error, wrapPoints, language);
     else
-        paint_lines(target, lines, nullptr, wrapPoints);
+        paint_lines(target, lines, nullptr, wrapPoints, language);
 }
 
-QString show_print_preview(const QStringList &lines, QWidget *parent, qreal wrapPoints)
+QString show_print_preview(const QStringList &lines, QWidget *parent, qreal wrapPoints, Language language)
 {
     QPrinter printer(QPrinter::HighResolution);
     const QPrinterInfo info = chosenPrinter();
@@ -242,8 +244,8 @@ QString show_print_preview(const QStringList &lines, QWidget *parent, qreal wrap
     // once more for the printer the operator finally prints on.
     QString error;
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&lines, &error, wrapPoints](QPrinter *target) {
-                         paint_preview_request(*target, lines, &error, wrapPoints);
+                     [&lines, &error, wrapPoints, language](QPrinter *target) {
+                         paint_preview_request(*target, lines, &error, wrapPoints, language);
                      });
     const ModalScope modal; // the windows' timers wait until the preview is closed
     preview.exec();

@@ -3,6 +3,7 @@
 // fixed-pitch font, a page at a time. On a machine without a printer the job is written into a
 // PDF file whose name the operator chooses.
 
+#include "core/language.h"
 #include "kit/printer.h"
 
 #include <QByteArray>
@@ -26,7 +27,8 @@ QStringList expand_tab_stops(const QStringList &lines);
 // keeps that size and a line wider than the page goes on in the rows below it (Printer::wrapLines);
 // with 0 the font shrinks to the widest line. False, with *error, when the device does not start
 // or fails.
-bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error = nullptr, qreal wrapPoints = 0);
+bool paint_lines(QPrinter &printer, const QStringList &lines, QString *error = nullptr, qreal wrapPoints = 0,
+                 Language language = Language::English);
 
 // Whether the bytes are a whole PDF as Qt's PDF printer writes it: its trailer is there and
 // points at its cross-reference table, so no byte before it went missing.
@@ -36,22 +38,28 @@ bool pdf_is_whole(const QByteArray &pdf);
 // through a temporary file: the file is written only with the whole PDF, and an earlier one of
 // that name stays when it is not. False, with *error naming the file, otherwise.
 bool paint_pdf_file(QPrinter &printer, const QStringList &lines, QString *error = nullptr,
-                    qreal wrapPoints = 0);
+                    qreal wrapPoints = 0, Language language = Language::English);
 
 // What Qt's print preview asks to have painted: its pages, as the line printer prints them, or,
 // when the operator prints from it into a PDF file, that file by paint_pdf_file (*error then
 // says why it was not written).
-void paint_preview_request(QPrinter &target, const QStringList &lines, QString *error, qreal wrapPoints = 0);
+void paint_preview_request(QPrinter &target, const QStringList &lines, QString *error, qreal wrapPoints = 0,
+                           Language language = Language::English);
 
 // Shows the lines of a job in Qt's print preview, from which the operator prints them on any
 // printer or into a PDF; returns when the preview is closed, with why a PDF printed from it was
 // not written (empty when none failed).
-QString show_print_preview(const QStringList &lines, QWidget *parent, qreal wrapPoints = 0);
+QString show_print_preview(const QStringList &lines, QWidget *parent, qreal wrapPoints = 0,
+                           Language language = Language::English);
 
 class QtPrinter final : public Printer
 {
 public:
     explicit QtPrinter(Dialogs &dialogs) : dialogs_(dialogs) {}
+
+    // The language the printer's errors are told in follows the program's (the context's), when
+    // it is given one; English otherwise.
+    void followLanguage(const Language *language) { language_ = language; }
 
     void printLine(const QString &line) override;
     void wrapLines(qreal pointSize) override { wrapPoints_ = pointSize; }
@@ -62,7 +70,10 @@ public:
     const QStringList &pendingLines() const { return lines_; }
 
 private:
+    Language language() const { return language_ ? *language_ : Language::English; }
+
     Dialogs &dialogs_;
+    const Language *language_ = nullptr;
     QStringList lines_;
     qreal wrapPoints_ = 0;
     QString error_;
