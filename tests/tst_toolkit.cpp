@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +94,8 @@ private slots:
 
     void textLines_data();
     void textLines();
+    void utf8Check_data();
+    void utf8Check();
     void readOnlyTheLinesAsked();
     void overlongLine_data();
     void overlongLine();
@@ -927,6 +930,43 @@ void TstToolkit::textLines()
     QCOMPARE(read.lines, lines);
     QCOMPARE(read.more, more);
     QCOMPARE(read.overlong, 0);
+
+    // Kept as bytes, they split into the same lines, and say how they are read.
+    const TextBytes raw = read_text_bytes(name, maxLines, 1 << 20);
+    QVERIFY(raw.opened);
+    QCOMPARE(split_text_lines(raw.bytes, maxLines).lines, lines);
+    QCOMPARE(raw.more, more);
+    QCOMPARE(raw.utf8, decode_text(raw.bytes) == QString::fromUtf8(raw.bytes));
+}
+
+void TstToolkit::utf8Check_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+
+    // The check runs in blocks of 64 KB: characters across their borders, errors beyond the first.
+    const QByteArray block(1 << 16, 'a');
+    QTest::newRow("ASCII") << QByteArray("plain") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("two bytes across a block border")
+        << block.left((1 << 16) - 1) + "\xc3\xa0" + block << true;
+    QTest::newRow("four bytes across a block border")
+        << block.left((1 << 16) - 2) + "\xf0\x9f\x98\x80" << true;
+    QTest::newRow("bad byte in the third block") << block + block + "\xff" << false;
+    QTest::newRow("cut short at the end") << block + "\xe6\x97" << false;
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80"
+                                                          "b")
+                                            << false;
+}
+
+void TstToolkit::utf8Check()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QCOMPARE(is_utf8(bytes), utf8);
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = whole.decode(bytes);
+    QCOMPARE(!whole.hasError(), utf8); // as one decoding of the whole says
 }
 
 void TstToolkit::readOnlyTheLinesAsked()
