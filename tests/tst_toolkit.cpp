@@ -7,6 +7,7 @@
 #include "kit/keyed_toolbar.h"
 #include "kit/qt_dialogs.h"
 #include "kit/qt_printer.h"
+#include "kit/toolbar_icon.h"
 #include "kit/twips.h"
 
 #include <QAbstractButton>
@@ -92,6 +93,8 @@ private slots:
     void printedColumnsLineUp_data();
     void printedColumnsLineUp();
 
+    void toolbarPictures_data();
+    void toolbarPictures();
     void textLines_data();
     void textLines();
     void utf8Check_data();
@@ -882,6 +885,58 @@ void TstToolkit::printedColumnsLineUp()
 {
     QFETCH(QStringList, lines);
     QTEST(expand_tab_stops(lines), "printed");
+}
+
+void TstToolkit::toolbarPictures_data()
+{
+    QTest::addColumn<int>("picture");
+    // Every picture the program's toolbars show.
+    for (const QStyle::StandardPixmap p : {QStyle::SP_ArrowBack,
+                                           QStyle::SP_ArrowForward,
+                                           QStyle::SP_ArrowUp,
+                                           QStyle::SP_ArrowDown,
+                                           QStyle::SP_BrowserReload,
+                                           QStyle::SP_ComputerIcon,
+                                           QStyle::SP_DialogDiscardButton,
+                                           QStyle::SP_DialogResetButton,
+                                           QStyle::SP_DialogSaveButton,
+                                           QStyle::SP_DirIcon,
+                                           QStyle::SP_DriveCDIcon,
+                                           QStyle::SP_DriveDVDIcon,
+                                           QStyle::SP_DriveHDIcon,
+                                           QStyle::SP_DriveNetIcon,
+                                           QStyle::SP_FileDialogContentsView,
+                                           QStyle::SP_FileDialogDetailedView,
+                                           QStyle::SP_FileDialogListView,
+                                           QStyle::SP_FileDialogNewFolder,
+                                           QStyle::SP_FileIcon,
+                                           QStyle::SP_MediaPlay,
+                                           QStyle::SP_MediaSeekForward,
+                                           QStyle::SP_MediaStop,
+                                           QStyle::SP_MediaVolume,
+                                           QStyle::SP_TrashIcon})
+        QTest::addRow("%d", int(p)) << int(p);
+}
+
+// The toolbar pictures, read by name, are the images the style draws where no icon theme has one.
+void TstToolkit::toolbarPictures()
+{
+    QFETCH(int, picture);
+    const auto sp = QStyle::StandardPixmap(picture);
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("zt7-no-such-theme"));
+    const QIcon styles = QApplication::style()->standardIcon(sp);
+    QIcon::setThemeName(theme);
+    const QIcon ours = toolbar_icon(sp);
+    QVERIFY(!ours.isNull());
+    QCOMPARE(ours.availableSizes(), styles.availableSizes());
+    const int toolbarSize = QApplication::style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    for (const int size : {16, toolbarSize, 32}) {
+        const QImage a = ours.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage b = styles.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!a.isNull());
+        QCOMPARE(a, b);
+    }
 }
 
 void TstToolkit::textLines_data()

@@ -10,6 +10,7 @@
 #include "kit/printer.h"
 #include "kit/program_icon.h"
 #include "kit/qt_printer.h"
+#include "kit/toolbar_icon.h"
 #include "link/serial_port_service.h"
 
 #include <QApplication>
@@ -100,7 +101,7 @@ void ZT7MDI::buildToolbar()
     };
     for (const Button &b : buttons)
         barracomandi->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.tooltip),
-                                style()->standardIcon(b.icon));
+                                toolbar_icon(b.icon));
     connect(barracomandi, &KeyedToolBar::buttonClick, this,
             [this](const QString &key, int) { barracomandi_ButtonClick(key); });
 }
