@@ -122,9 +122,14 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zt7remote"));
-    // Every window carries the program's icon; the desktop matches the windows to the menu entry.
-    QApplication::setWindowIcon(zt7::program_icon());
     QGuiApplication::setDesktopFileName(QStringLiteral("zt7remote"));
+    // The program's icon is decoded on a thread of its own while the main window is built.
+    std::thread icon([] { zt7::program_icon_images(); });
+    struct JoinIcon
+    {
+        std::thread &t;
+        ~JoinIcon() { t.join(); }
+    } joinIcon{icon};
 
     const zt7::WorkFolderChoice folder = zt7::enter_work_folder(QApplication::arguments().mid(1));
     if (!folder.ok) {
@@ -140,6 +145,8 @@ int main(int argc, char *argv[])
     zt7::PortRouter seriale([&ports](int n) { return ports.target(n); });
     zt7::SteadyClock clock;
     zt7::ZT7MDI frame;
+    // Every window carries the program's icon; the desktop matches the windows to the menu entry.
+    QApplication::setWindowIcon(zt7::program_icon());
     zt7::Modulo1 link(seriale, clock, frame, zt7::command_needs);
     zt7::QtDialogs dialogs(&frame);
     zt7::QtPrinter printer(dialogs);

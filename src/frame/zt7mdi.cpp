@@ -55,8 +55,6 @@ ZT7MDI::ZT7MDI(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("ZT7MDI"));
     setWindowTitle(frameTitle);
-    // The child windows and the dialogs take the frame's icon as theirs.
-    setWindowIcon(program_icon());
 
     mdi = new QMdiArea(this);
     mdi->setObjectName(QStringLiteral("mdi"));
@@ -71,6 +69,9 @@ ZT7MDI::ZT7MDI(QWidget *parent) : QMainWindow(parent)
     buildToolsMenu();
     buildStatusStrip();
     fitToScreen();
+    // The child windows and the dialogs take the frame's icon as theirs. Set last: the program
+    // reads the icon on a thread of its own meanwhile.
+    setWindowIcon(program_icon());
 }
 
 ZT7MDI::~ZT7MDI()
