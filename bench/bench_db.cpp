@@ -54,7 +54,7 @@ std::optional<double> browse(const DatabaseTarget &target, const char *name)
     AppContext app(link, clock, dialogs, printer);
     QTemporaryDir dir;
     app.app_path = dir.path() + QLatin1Char('/');
-    app.language = 0;
+    app.language = Language::English;
     app.messages.load_messages();
     std::unique_ptr<Database> db;
     try {

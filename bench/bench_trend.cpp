@@ -91,7 +91,7 @@ void bench_report(QTextStream &out)
     data.note = QStringLiteral("bench");
     data.written = QDateTime::currentDateTime();
     QString error;
-    const bool ok = zt7::write_report(data, file, 0, &error);
+    const bool ok = zt7::write_report(data, file, zt7::Language::English, &error);
     const double ms = timer.nsecsElapsed() / 1e6;
     if (!ok) {
         out << "report_ms=error (" << error << ")\n";

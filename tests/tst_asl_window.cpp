@@ -47,7 +47,7 @@ QStringList items(const QListWidget *list)
 class AslFixture : public test::WindowFixture
 {
 public:
-    explicit AslFixture(int language = 0) : WindowFixture(language) { openDatabase(); }
+    explicit AslFixture(Language language = Language::English) : WindowFixture(language) { openDatabase(); }
 
     QString ask(const QString &command)
     {
@@ -176,18 +176,18 @@ void tst_asl_window::opening()
 
 void tst_asl_window::controls_data()
 {
-    QTest::addColumn<int>("language");
-    QTest::newRow("English") << 0;
-    QTest::newRow("Italian") << 4;
+    QTest::addColumn<Language>("language");
+    QTest::newRow("English") << Language::English;
+    QTest::newRow("Italian") << Language::Italian;
 }
 
 void tst_asl_window::controls()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     AslFixture f(language);
     QVERIFY(f.connect());
     asl &w = f.open();
-    const bool it = language == 4;
+    const bool it = language == Language::Italian;
     struct Row
     {
         QWidget *control;
@@ -386,7 +386,7 @@ void tst_asl_window::saveIntoAFullList()
     QCOMPARE(f.sent(), QStringList());
     const auto asked = f.dialogs.messages();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].text, own_message("asl_list_full", 0));
+    QCOMPARE(asked[0].text, own_message("asl_list_full", Language::English));
     QVERIFY(asked[0].text.contains(QLatin1String("full")));
     QVERIFY(!items(w.listastr).contains(QStringLiteral("OTHER")));
 }
@@ -591,7 +591,7 @@ void tst_asl_window::missingHeader()
     QCOMPARE(f.records(), QStringList());
     const auto asked = f.dialogs.messages();
     QCOMPARE(asked.size(), 2);
-    QCOMPARE(asked[0].text, own_message("asl_block_missing", 0));
+    QCOMPARE(asked[0].text, own_message("asl_block_missing", Language::English));
     QCOMPARE(asked[0].title, QStringLiteral("AutomaticSatelliteLocation"));
 
     // A delete whose slot header is missing from the table reads the table again.
@@ -637,7 +637,7 @@ void tst_asl_window::learnTextTheLineCannotCarry()
     const auto asked = f.dialogs.messages();
     QCOMPARE(asked.size(), 2);
     QVERIFY2(asked[1].text.contains(named), qPrintable(asked[1].text));
-    QCOMPARE(asked[1].text, own_message("text_not_carried", 0).arg(named));
+    QCOMPARE(asked[1].text, own_message("text_not_carried", Language::English).arg(named));
     QCOMPARE(asked[1].title, QStringLiteral("AutomaticSatelliteLocation"));
     QCOMPARE(asked[1].icon, MsgIcon::Exclamation);
     QVERIFY(!f.dialogs.unexpected());
@@ -665,7 +665,7 @@ void tst_asl_window::saveRefusedName_data()
     // Names no answer of the instrument could have given: the database was edited elsewhere.
     QTest::newRow("a character the line cannot carry")
         << QStringLiteral("ASTRA\u20ac")
-        << own_message("text_not_carried", 0).arg(QStringLiteral("\"\u20ac\" (U+20AC)"));
+        << own_message("text_not_carried", Language::English).arg(QStringLiteral("\"\u20ac\" (U+20AC)"));
     // Listed by the instrument, it would make every later reading of the list a refusal.
     QTest::newRow("holds ERROR") << QStringLiteral("SATERROR") << QStringLiteral("Invalid Satellite name!");
 }
@@ -728,7 +728,7 @@ void tst_asl_window::instrumentListedNoSlots()
     w.cmdsave->click();
     const auto asked = rig.dialogs.messages();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].text, own_message("asl_no_slots", 0));
+    QCOMPARE(asked[0].text, own_message("asl_no_slots", Language::English));
     QCOMPARE(asked[0].title, QStringLiteral("AutomaticSatelliteLocation"));
     // Delete from ZT7 and Learn have no slot to act on: they beep, as the others do.
     w.cmddelstr->click();

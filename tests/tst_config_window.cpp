@@ -258,7 +258,7 @@ void tst_config_window::timeButton()
 
 void tst_config_window::timeWithLinkDown()
 {
-    WindowFixture f(4);
+    WindowFixture f(Language::Italian);
     QVERIFY2(f.connect(), qPrintable(f.error()));
     config_set &w = f.open<config_set>();
     f.link.port_connected = false;
@@ -314,7 +314,7 @@ void tst_config_window::logoTheLineCannotCarry()
     QCOMPARE(QString::fromStdString(f.sim.server().model().logo()), QStringLiteral("ZT7 SIGNAL METER"));
     QCOMPARE(f.dialogs.messages().size(), 1);
     QVERIFY2(f.dialogs.messages()[0].text.contains(named), qPrintable(f.dialogs.messages()[0].text));
-    QCOMPARE(f.dialogs.messages()[0].text, own_message("text_not_carried", 0).arg(named));
+    QCOMPARE(f.dialogs.messages()[0].text, own_message("text_not_carried", Language::English).arg(named));
     QCOMPARE(f.dialogs.messages()[0].title, QStringLiteral("Configuration"));
     QCOMPARE(f.dialogs.messages()[0].icon, MsgIcon::Exclamation);
 }

@@ -65,7 +65,7 @@ int childStores(const QStringList &arguments)
     const QString path = arguments.value(0);
     const int run = arguments.value(1).toInt();
     // In Italian, the context's own default; the link down: the stores need no instrument.
-    ScriptedRig rig(4);
+    ScriptedRig rig(Language::Italian);
     try {
         rig.openDatabase(path);
     } catch (const DbError &e) {

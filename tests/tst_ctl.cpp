@@ -172,7 +172,8 @@ void tst_ctl::versionAndHelp()
                                "satellites restore",
                                "measure",
                                "clock",
-                               "logo"};
+                               "logo",
+                               "db copy"};
     for (const QString &c : commands) {
         QVERIFY2(help.out.contains("\n  " + c.toUtf8() + ' '), qPrintable(c));
         // Each command's own help, also without its arguments.
@@ -213,7 +214,7 @@ void tst_ctl::bashCompletionKnowsEveryCommandAndOption()
                      qPrintable(m.captured(0)));
         ++commands;
     }
-    QCOMPARE(commands, 15);
+    QCOMPARE(commands, 16);
 }
 
 void tst_ctl::usageErrors_data()

@@ -70,7 +70,7 @@ struct Station
         link.port_connected = true;
         for (int i = 0; i < 400; ++i)
             port.answer("OK\r");
-        app.language = 0;
+        app.language = Language::English;
         app.app_path = dir.path() + QLatin1Char('/');
         app.messages.load_messages();
         db = Database::open(target, options);
@@ -189,7 +189,8 @@ private slots:
 
         wb.lev_maxtxt->setText("90");
         wb.cn_mintxt->setText("7");
-        const QString refusal = own_message("ps_program_changed_elsewhere", 0).arg("002", "SAT");
+        const QString refusal =
+            own_message("ps_program_changed_elsewhere", Language::English).arg("002", "SAT");
         for (int attempt = 0; attempt < 2; ++attempt) {
             b_->dialogs.queueMessage(MsgResult::No);
             wb.barracomando->click("store");
@@ -257,7 +258,8 @@ private slots:
         wb.lev_maxtxt->setText("80");
         b_->dialogs.queueMessage(MsgResult::Yes);
         wb.barracomando->click("store");
-        QCOMPARE(b_->lastMessage(), own_message("ps_oscillators_changed_elsewhere", 0).arg("002", "SAT"));
+        QCOMPARE(b_->lastMessage(),
+                 own_message("ps_oscillators_changed_elsewhere", Language::English).arg("002", "SAT"));
         QCOMPARE(configOf(*a_->db, "SAT").loc_osc[0], 10750.0);
         QCOMPARE(programsOf(*a_->db, "SAT").at(1).lev_max, QStringLiteral("90"));
         // Reloaded: the oscillators as stored now; typed again, the store goes through.
@@ -301,7 +303,8 @@ private slots:
             wb.prog_num->setText("009");
         b_->dialogs.queueMessage(MsgResult::Ok);
         wb.barracomando->click(key);
-        QCOMPARE(b_->lastMessage(), own_message(message.toLatin1().constData(), 0).arg("SAT", "OTHER"));
+        QCOMPARE(b_->lastMessage(),
+                 own_message(message.toLatin1().constData(), Language::English).arg("SAT", "OTHER"));
         QCOMPARE(wb.grp_name->text(), QStringLiteral("OTHER"));
         QCOMPARE(wb.prog_num->text(), QStringLiteral("050"));
         QCOMPARE(wb.opened_plan(), QStringLiteral("OTHER"));
@@ -522,15 +525,16 @@ private slots:
         }
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].buttons, MsgButtons::YesNo);
-        const QString own = own_message(message.toLatin1().constData(), 4).section(u'%', 0, 0);
+        const QString own =
+            own_message(message.toLatin1().constData(), Language::Italian).section(u'%', 0, 0);
         QVERIFY2(asked[0].text.startsWith(own), qPrintable(asked[0].text));
-        QVERIFY2(asked[0].text.endsWith(own_message("db_offer_local_file", 4).arg(localFile)),
+        QVERIFY2(asked[0].text.endsWith(own_message("db_offer_local_file", Language::Italian).arg(localFile)),
                  qPrintable(asked[0].text));
         QVERIFY2(!asked[0].text.contains(QLatin1String("secret")), qPrintable(asked[0].text));
         QCOMPARE(loaded, useFile);
         if (useFile) {
             QCOMPARE(engine, DbEngine::File);
-            QCOMPARE(strip, own_message("db_shown_file", 4).arg(localFile));
+            QCOMPARE(strip, own_message("db_shown_file", Language::Italian).arg(localFile));
             QVERIFY(QFile::exists(localFile));
         } else {
             QVERIFY(!QFile::exists(localFile));

@@ -311,45 +311,45 @@ void tst_download_window::nothingDownloaded_data()
     QTest::addColumn<int>("cause");
     QTest::addColumn<bool>("downloadedBefore");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QString>("text");
     const QString kept =
         QStringLiteral(" The listing is as it was, and the last download is kept in the file 'DWL.TMP'.");
     QTest::newRow("link down")
-        << 0 << true << "dwl.tmp" << 0
+        << 0 << true << "dwl.tmp" << Language::English
         << "Nothing was downloaded: the link to the instrument is down, so \"DATAOUT\" "
            "was not sent." +
                kept;
-    QTest::newRow("commands muted") << 1 << true << "dwl.tmp" << 0
+    QTest::newRow("commands muted") << 1 << true << "dwl.tmp" << Language::English
                                     << "Nothing was downloaded: commands to the instrument are held at this "
                                        "moment, so \"DATAOUT\" was not sent." +
                                            kept;
-    QTest::newRow("refused three times") << 2 << true << "dwl.tmp" << 0
+    QTest::newRow("refused three times") << 2 << true << "dwl.tmp" << Language::English
                                          << "Nothing was downloaded: the instrument refused \"DATAOUT\" "
                                             "three times, and the link was closed." +
                                                 kept;
     QTest::newRow("no answer")
-        << 3 << true << "dwl.tmp" << 0
+        << 3 << true << "dwl.tmp" << Language::English
         << "Nothing was downloaded: the instrument did not answer \"DATAOUT\", and the "
            "link was closed." +
                kept;
     // The typed name is not the file that holds the last download.
-    QTest::newRow("another name typed") << 0 << true << "other.tmp" << 0
+    QTest::newRow("another name typed") << 0 << true << "other.tmp" << Language::English
                                         << "Nothing was downloaded: the link to the instrument is down, so "
                                            "\"DATAOUT\" was not sent." +
                                                kept;
     QTest::newRow("nothing downloaded yet")
-        << 0 << false << "dwl.tmp" << 0
+        << 0 << false << "dwl.tmp" << Language::English
         << "Nothing was downloaded: the link to the instrument is down, so \"DATAOUT\" was not sent. The "
            "listing is as it was; no download of this window has been written to a file.";
     QTest::newRow("link down, Italian")
-        << 0 << true << "dwl.tmp" << 4
+        << 0 << true << "dwl.tmp" << Language::Italian
         << QStringLiteral(
                "Non e' stato scaricato nulla: il collegamento con lo strumento e' interrotto, quindi "
                "\"DATAOUT\" non e' stato inviato. L'elenco e' rimasto com'era, e l'ultimo "
                "scaricamento e' conservato nel file 'DWL.TMP'.");
     QTest::newRow("refused, Italian, nothing downloaded yet")
-        << 2 << false << "dwl.tmp" << 4
+        << 2 << false << "dwl.tmp" << Language::Italian
         << QStringLiteral(
                "Non e' stato scaricato nulla: lo strumento ha rifiutato \"DATAOUT\" tre volte e il "
                "collegamento e' stato chiuso. L'elenco e' rimasto com'era; nessuno scaricamento di "
@@ -361,7 +361,7 @@ void tst_download_window::nothingDownloaded()
     QFETCH(int, cause);
     QFETCH(bool, downloadedBefore);
     QFETCH(QString, typed);
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QString, text);
     WindowFixture f(language);
     QVERIFY2(f.connect(withEntries(2)), qPrintable(f.error()));
@@ -508,15 +508,16 @@ void tst_download_window::lineFeedSignTakesOneCell()
 
 void tst_download_window::listingTooLong_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QString>("text");
-    QTest::newRow("en") << 0 << "Download is too long.Data are saved in 'DWL.TMP'.";
-    QTest::newRow("it") << 4 << "Download e' troppo lungo.I dati sono stati salvati in 'DWL.TMP'.";
+    QTest::newRow("en") << Language::English << "Download is too long.Data are saved in 'DWL.TMP'.";
+    QTest::newRow("it") << Language::Italian
+                        << "Download e' troppo lungo.I dati sono stati salvati in 'DWL.TMP'.";
 }
 
 void tst_download_window::listingTooLong()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QString, text);
     WindowFixture f(language);
     QVERIFY2(f.connect(withEntries(2)), qPrintable(f.error()));
@@ -577,15 +578,15 @@ void tst_download_window::saveAddsExtension()
 
 void tst_download_window::saveEmptyListing_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QString>("text");
-    QTest::newRow("en") << 0 << "No Data Download.";
-    QTest::newRow("it") << 4 << "Non ci sono Dati da scaricare.";
+    QTest::newRow("en") << Language::English << "No Data Download.";
+    QTest::newRow("it") << Language::Italian << "Non ci sono Dati da scaricare.";
 }
 
 void tst_download_window::saveEmptyListing()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QString, text);
     WindowFixture f(language);
     QVERIFY2(f.connect(), qPrintable(f.error()));
@@ -766,7 +767,7 @@ void tst_download_window::deleteOnlyListings()
 
 void tst_download_window::openUnreadableFile()
 {
-    WindowFixture f(4);
+    WindowFixture f(Language::Italian);
     QVERIFY2(f.connect(withEntries(2)), qPrintable(f.error()));
     download &w = f.open<download>();
     w.cmddownload_Click();
@@ -784,13 +785,13 @@ void tst_download_window::openUnreadableFile()
 void tst_download_window::openOnlyPlainFiles_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QString>("text");
     const QString english = QStringLiteral("'%1' is not a plain file (it is a device, a pipe or a folder): a "
                                            "listing is opened only from a file. Nothing was read.");
-    QTest::newRow("device") << "device" << 0 << english;
-    QTest::newRow("pipe") << "pipe" << 0 << english;
-    QTest::newRow("device, Italian") << "device" << 4
+    QTest::newRow("device") << "device" << Language::English << english;
+    QTest::newRow("pipe") << "pipe" << Language::English << english;
+    QTest::newRow("device, Italian") << "device" << Language::Italian
                                      << QStringLiteral(
                                             "'%1' non e' un file normale (e' un dispositivo, una pipe "
                                             "o una cartella): un elenco si apre solo da un file. Non "
@@ -800,7 +801,7 @@ void tst_download_window::openOnlyPlainFiles_data()
 void tst_download_window::openOnlyPlainFiles()
 {
     QFETCH(QString, kind);
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QString, text);
     WindowFixture f(language);
     QVERIFY2(f.connect(withEntries(2)), qPrintable(f.error()));
@@ -839,21 +840,21 @@ void tst_download_window::openNoLargerThanTheListing_data()
 {
     QTest::addColumn<qint64>("limit"); // 0: the window's own
     QTest::addColumn<qint64>("size");
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QString>("text"); // empty: opened
 
     const qint64 mb = 1024 * 1024;
-    QTest::newRow("just fits") << mb << mb << 0 << QString();
+    QTest::newRow("just fits") << mb << mb << Language::English << QString();
     QTest::newRow("one byte more")
-        << mb << mb + 1 << 0
+        << mb << mb + 1 << Language::English
         << "The file '%1' is 1,048,577 bytes long: the listing of this window holds at most 1,048,576 bytes. "
            "Nothing was read.";
     QTest::newRow("one byte more, Italian")
-        << mb << mb + 1 << 4
+        << mb << mb + 1 << Language::Italian
         << "Il file '%1' e' lungo 1.048.577 byte: l'elenco di questa finestra contiene al massimo 1.048.576 "
            "byte. Non e' stato letto nulla.";
     // Every listing the transport can bring fits the window's own room; a file of 200 MB does not.
-    QTest::newRow("the window's own room") << qint64(0) << 200 * mb << 0
+    QTest::newRow("the window's own room") << qint64(0) << 200 * mb << Language::English
                                            << "The file '%1' is 209,715,200 bytes long: the listing of this "
                                               "window holds at most 134,217,730 bytes. Nothing was read.";
 }
@@ -862,7 +863,7 @@ void tst_download_window::openNoLargerThanTheListing()
 {
     QFETCH(qint64, limit);
     QFETCH(qint64, size);
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QString, text);
     WindowFixture f(language);
     download &w = f.open<download>();
@@ -1189,49 +1190,49 @@ void tst_download_window::longLineCutInTheBoxOnly()
 
 void tst_download_window::tooltips_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("en print") << 0 << "b12"
+    QTest::newRow("en print") << Language::English << "b12"
                               << "Print measures";
-    QTest::newRow("en open") << 0 << "b2"
+    QTest::newRow("en open") << Language::English << "b2"
                              << "Open file";
-    QTest::newRow("en download key") << 0 << "b6"
+    QTest::newRow("en download key") << Language::English << "b6"
                                      << "Download";
-    QTest::newRow("en Start Log") << 0 << "cmddatain"
+    QTest::newRow("en Start Log") << Language::English << "cmddatain"
                                   << "Start Manual Log";
-    QTest::newRow("en Download Last") << 0 << "cmddownloadlast"
+    QTest::newRow("en Download Last") << Language::English << "cmddownloadlast"
                                       << "Download last data logged from instrument to PC";
-    QTest::newRow("en tmpfile") << 0 << "tmpfile"
+    QTest::newRow("en tmpfile") << Language::English << "tmpfile"
                                 << "Select name for a temporary download file.";
-    QTest::newRow("en listing has none") << 0 << "dwl_txt"
+    QTest::newRow("en listing has none") << Language::English << "dwl_txt"
                                          << "";
-    QTest::newRow("it print") << 4 << "b12"
+    QTest::newRow("it print") << Language::Italian << "b12"
                               << "Stampa pagina misure";
-    QTest::newRow("it save") << 4 << "b3"
+    QTest::newRow("it save") << Language::Italian << "b3"
                              << "Salva file";
-    QTest::newRow("it delete") << 4 << "b4"
+    QTest::newRow("it delete") << Language::Italian << "b4"
                                << "Cancella file";
-    QTest::newRow("it download key keeps English") << 4 << "b6"
+    QTest::newRow("it download key keeps English") << Language::Italian << "b6"
                                                    << "Download";
-    QTest::newRow("it conversion keeps English") << 4 << "b9"
+    QTest::newRow("it conversion keeps English") << Language::Italian << "b9"
                                                  << "Analogic Conversion";
-    QTest::newRow("it Clear All") << 4 << "cmdclearall"
+    QTest::newRow("it Clear All") << Language::Italian << "cmdclearall"
                                   << "Cancella tutte le acquisizioni";
-    QTest::newRow("it Clear Last") << 4 << "cmdclearlast"
+    QTest::newRow("it Clear Last") << Language::Italian << "cmdclearlast"
                                    << "Cancella l'ultima acquisizione";
-    QTest::newRow("it Download") << 4 << "cmddownload"
+    QTest::newRow("it Download") << Language::Italian << "cmddownload"
                                  << "Scarica i dati memorizzati";
-    QTest::newRow("it tmpfile") << 4 << "tmpfile"
+    QTest::newRow("it tmpfile") << Language::Italian << "tmpfile"
                                 << "Selezione per file temporaneo";
-    QTest::newRow("it listing") << 4 << "dwl_txt"
+    QTest::newRow("it listing") << Language::Italian << "dwl_txt"
                                 << "Elenco misure";
 }
 
 void tst_download_window::tooltips()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QString, which);
     QFETCH(QString, expected);
     WindowFixture f(language);

@@ -281,7 +281,7 @@ private slots:
     void windows_fit_a_laptop_screen_at_the_default_font();
 
 private:
-    Form *open(const QString &key, int language);
+    Form *open(const QString &key, Language language);
     // The main window as the program shows it, without its children's area.
     QStringList frameFaults();
 
@@ -312,7 +312,7 @@ void TstLayoutScaling::cleanup()
     QApplication::setFont(defaultFont);
 }
 
-Form *TstLayoutScaling::open(const QString &key, int language)
+Form *TstLayoutScaling::open(const QString &key, Language language)
 {
     if (frame)
         frame->unloadAll();
@@ -342,7 +342,7 @@ Form *TstLayoutScaling::open(const QString &key, int language)
     if (w && !qEnvironmentVariableIsEmpty("ZT7_LAYOUT_SHOTS")) {
         const QString name =
             QStringLiteral("%1-%2-%3.png")
-                .arg(key, language == 4 ? QStringLiteral("it") : QStringLiteral("en"))
+                .arg(key, language == Language::Italian ? QStringLiteral("it") : QStringLiteral("en"))
                 .arg(QApplication::font().pointSizeF() / defaultFont.pointSizeF(), 0, 'f', 2);
         w->grab().save(QDir(qEnvironmentVariable("ZT7_LAYOUT_SHOTS")).filePath(name));
     }
@@ -363,16 +363,17 @@ QStringList TstLayoutScaling::frameFaults()
 
 void TstLayoutScaling::windows_hold_their_captions_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<double>("scale");
-    for (const auto &[name, language] : {std::pair{"English", 0}, std::pair{"Italian", 4}})
+    for (const auto &[name, language] :
+         {std::pair{"English", Language::English}, std::pair{"Italian", Language::Italian}})
         for (const double scale : {1.0, 1.25, 1.5})
             QTest::addRow("%s, font x%.2f", name, scale) << language << scale;
 }
 
 void TstLayoutScaling::windows_hold_their_captions()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(double, scale);
     QFont font = defaultFont;
     font.setPointSizeF(defaultFont.pointSizeF() * scale);
@@ -403,7 +404,7 @@ void TstLayoutScaling::windows_fit_a_laptop_screen_at_the_default_font()
 {
     QStringList outside;
     for (const char *key : windowKeys) {
-        Form *w = open(QString::fromLatin1(key), 0);
+        Form *w = open(QString::fromLatin1(key), Language::English);
         QVERIFY2(w, key);
         // The main window takes what the screen leaves it; each window with its title bar and
         // border lies inside the main window's area for windows, with no scrolling.

@@ -482,7 +482,7 @@ void tst_link_line::refusedAddress()
     QCOMPARE(s.host.caption, kTitle);
     // The address names a device: the switch to English comes before the line is opened, as
     // for any line that does not answer.
-    QCOMPARE(s.host.languages, QList<int>{0});
+    QCOMPARE(s.host.languages, QList<Language>{Language::English});
     QVERIFY2(s.clock.seconds() - start < 0.5, qPrintable(QString::number(s.clock.seconds() - start)));
     QCOMPARE(s.host.told.size(), 1);
     QCOMPARE(s.host.told.first().first, QStringLiteral("Error"));
@@ -539,7 +539,7 @@ void tst_link_line::reconnectFromTheStatusStrip()
     QCOMPARE(f.frame.portStateColour(), QColor(0, 255, 0));
     QVERIFY(f.link.port_connected);
     QVERIFY(f.frame.cmdreconnect->isHidden());
-    QCOMPARE(f.ctx.language, 0);
+    QCOMPARE(f.ctx.language, Language::English);
     QVERIFY(f.frame.cmdinglese->isChecked());
     // Reconnect repeats the probe of the link only: the caption keeps the one firmware answer
     // of the port choice, and the report names it once.

@@ -234,7 +234,7 @@ void TstModalHold::deleteAsksAndDeletesTheSameProgramDuringARun()
     QtDialogs dialogs;
     AppContext app(f.link, f.clock, dialogs, f.printer);
     app.app_path = f.app.app_path;
-    app.language = 0;
+    app.language = Language::English;
     app.messages.load_messages();
     app.db = f.db.get();
     PlanOnFile plan{QStringLiteral("SAT"), {9750, 10600, 10000, 10000}, {}};

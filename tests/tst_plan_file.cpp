@@ -136,7 +136,7 @@ void tst_plan_file::roundTripThroughFileAndDatabase()
     const PlanFile plan = awkwardPlan();
     const QByteArray bytes = plan_file_bytes(plan);
     const PlanFileRead read = read_plan_file(bytes);
-    QVERIFY2(read.plan, qPrintable(plan_file_problem_text(read.problem, 0)));
+    QVERIFY2(read.plan, qPrintable(plan_file_problem_text(read.problem, Language::English)));
     QCOMPARE(*read.plan, plan);
 
     QTemporaryDir dir;
@@ -220,7 +220,7 @@ void tst_plan_file::badFile()
     QFETCH(QString, field);
     const PlanFileRead read = read_plan_file(file);
     QVERIFY(!read.plan);
-    const QString text = plan_file_problem_text(read.problem, 0);
+    const QString text = plan_file_problem_text(read.problem, Language::English);
     QCOMPARE(int(read.problem.kind), int(kind));
     QCOMPARE(read.problem.line, line);
     QCOMPARE(read.problem.field, field);
@@ -315,7 +315,7 @@ void tst_plan_file::problemInItalian()
     const PlanFileRead read = read_plan_file(edited(good, 17, "12", "74"));
     QVERIFY(!read.plan);
     QCOMPARE(
-        plan_file_problem_text(read.problem, 4),
+        plan_file_problem_text(read.problem, Language::Italian),
         QStringLiteral("Il file del piano e' stato rifiutato, non e' stato scritto nulla: riga 17, campo "
                        "programs[0].diseqc: il valore deve essere: da 0 a 73"));
 }

@@ -202,7 +202,7 @@ void TstPlanTransfer::answerNoSendsNothing()
 
 void TstPlanTransfer::confirmationInItalian()
 {
-    RealtimeFixture f(4);
+    RealtimeFixture f(Language::Italian);
     PlanSetupRig::replacePlans(f, {workedPlan()});
     PlanSetupRig rig;
     program_set &w = rig.open(f);
@@ -273,7 +273,7 @@ void TstPlanTransfer::linkDownSendsNothing()
     w.barracomando->click("accoda");
     const QVector<QueuedDialogs::Question> asked = f.dialogs.messages();
     QCOMPARE(asked.size(), 2);
-    QCOMPARE(asked[1].text, own_message("ps_transfer_nothing_sent", 0));
+    QCOMPARE(asked[1].text, own_message("ps_transfer_nothing_sent", Language::English));
     QCOMPARE(w.prog_num->text(), QStringLiteral("001")); // still ends on the first program
     QVERIFY2(!f.dialogs.unexpected(), qPrintable(f.dialogs.unexpectedText()));
 }
@@ -303,7 +303,7 @@ void TstPlanTransfer::linkLostStopsAndTellsWhere()
     QVERIFY(!f.link.port_connected);
     const QVector<QueuedDialogs::Question> asked = f.dialogs.messages();
     QCOMPARE(asked.size(), 2);
-    QCOMPARE(asked[1].text, own_message("ps_transfer_lost_at", 0).arg(QStringLiteral("002")));
+    QCOMPARE(asked[1].text, own_message("ps_transfer_lost_at", Language::English).arg(QStringLiteral("002")));
     QCOMPARE(w.prog_num->text(), QStringLiteral("001"));
 }
 
@@ -408,7 +408,7 @@ void TstPlanTransfer::longLoggerTableReadsItsPositionsOnly()
     const QVector<QueuedDialogs::Question> asked = s.dialogs.messages();
     QCOMPARE(asked.size(), told ? 2 : 1);
     if (told)
-        QCOMPARE(asked[1].text, own_message("ps_logger_table_cut", 0));
+        QCOMPARE(asked[1].text, own_message("ps_logger_table_cut", Language::English));
     // 68 exchanges answered at once: the listing's length costs neither line time nor a frozen
     // window (generous bounds, far below what one command per entry would take).
     QVERIFY2(fakeS < 5.0, qPrintable(QString::number(fakeS)));

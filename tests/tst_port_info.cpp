@@ -534,8 +534,10 @@ void tst_port_info::keptSettingsFile()
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(settings.settings != nullptr, read);
     const QString shown = QDir::toNativeSeparators(path);
-    QCOMPARE(settings_refusal_text(settings, 0), english.isEmpty() ? QString() : english.arg(shown));
-    QCOMPARE(settings_refusal_text(settings, 4), italian.isEmpty() ? QString() : italian.arg(shown));
+    QCOMPARE(settings_refusal_text(settings, Language::English),
+             english.isEmpty() ? QString() : english.arg(shown));
+    QCOMPARE(settings_refusal_text(settings, Language::Italian),
+             italian.isEmpty() ? QString() : italian.arg(shown));
 
     // Without the file the numbers open their standard devices, and an assignment lasts the run.
     FakePortInfo info;

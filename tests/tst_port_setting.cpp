@@ -105,7 +105,7 @@ void tst_port_setting::noInstrument()
     // found the link down and sent nothing, so only the blank reaches the caption.
     QCOMPARE(rig.sentLines(), (QStringList{"ATTEN?", "", "ATTEN?", "", "ATTEN?", ""}));
     QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" "));
-    QCOMPARE(rig.host.languages, QList<int>{0});
+    QCOMPARE(rig.host.languages, QList<Language>{Language::English});
     QVERIFY(rig.host.locatorChanges.isEmpty());
     QVERIFY(rig.host.told.isEmpty());
     QCOMPARE(rig.view.value, 0);
@@ -126,7 +126,7 @@ void tst_port_setting::choosingTwiceAppendsTheAnswerTwice()
     QVERIFY(rig.link.port_connected);
     QCOMPARE(rig.sentLines(), (QStringList{"ATTEN?", "VER?", "ATTEN?", "VER?"}));
     QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" V3.0.0 ZT7 PLUS V3.0.0 ZT7 PLUS"));
-    QCOMPARE(rig.host.languages, (QList<int>{0, 0}));
+    QCOMPARE(rig.host.languages, (QList<Language>{Language::English, Language::English}));
     QVERIFY(!rig.port.isOpen());
 }
 
@@ -161,7 +161,7 @@ void tst_port_setting::reconnectLeavesTheCaption()
     QCOMPARE(rig.sentLines(), (QStringList{"ATTEN?", "VER?", "ATTEN?", "VER?", "ATTEN?", "VER?"}));
     QCOMPARE(rig.host.caption, kTitle + QStringLiteral(" V3.0.0 ZT7 PLUS"));
     QCOMPARE(rig.host.firmware, QStringLiteral("V3.1.0 ZT7 PLUS"));
-    QCOMPARE(rig.host.languages, (QList<int>{0, 0, 0}));
+    QCOMPARE(rig.host.languages, (QList<Language>{Language::English, Language::English, Language::English}));
 
     // A reconnect nobody answers leaves the caption too, and no firmware answer to report.
     reconnect_port(rig.link, rig.port, rig.view, rig.host);
@@ -304,14 +304,16 @@ void tst_port_setting::unopenableDevice_data()
     QTest::addColumn<PortError>("error");
     QTest::addColumn<bool>("immediate");
     QTest::addColumn<bool>("told");
-    QTest::addColumn<QList<int>>("languages");
+    QTest::addColumn<QList<Language>>("languages");
     // A number that names no device ends the choice before the switch to English; a device that
     // exists and does not open is a line that does not answer.
-    QTest::newRow("no such device") << PortError::NotFound << true << false << QList<int>{};
-    QTest::newRow("permission refused") << PortError::Permission << true << true << QList<int>{0};
-    QTest::newRow("network server refuses") << PortError::Unreachable << true << true << QList<int>{0};
+    QTest::newRow("no such device") << PortError::NotFound << true << false << QList<Language>{};
+    QTest::newRow("permission refused")
+        << PortError::Permission << true << true << QList<Language>{Language::English};
+    QTest::newRow("network server refuses")
+        << PortError::Unreachable << true << true << QList<Language>{Language::English};
     // Held by another program for now: probed the normal way, with the transport's retries.
-    QTest::newRow("busy") << PortError::Busy << false << false << QList<int>{0};
+    QTest::newRow("busy") << PortError::Busy << false << false << QList<Language>{Language::English};
 }
 
 void tst_port_setting::unopenableDevice()
@@ -319,7 +321,7 @@ void tst_port_setting::unopenableDevice()
     QFETCH(PortError, error);
     QFETCH(bool, immediate);
     QFETCH(bool, told);
-    QFETCH(QList<int>, languages);
+    QFETCH(QList<Language>, languages);
     QTemporaryFile device;
     QVERIFY(device.open());
     const QString group = QFileInfo(device.fileName()).group();

@@ -110,7 +110,7 @@ void TstProgramSet::listsAndHiddenControls()
 
 void TstProgramSet::italianTooltips()
 {
-    RealtimeFixture f(4);
+    RealtimeFixture f(Language::Italian);
     PlanSetupRig::replacePlans(f, {threePrograms()});
     PlanSetupRig rig;
     program_set &w = rig.open(f);
@@ -447,7 +447,8 @@ void TstProgramSet::levelMinimumNotNumberWritesNothing()
         w.prog_num->setText("9");
     f.dialogs.queueMessage(MsgResult::Ok);
     w.barracomando->click(key);
-    QCOMPARE(f.dialogs.messages().at(0).text, own_message("ps_level_min_not_number", 0).arg("2O"));
+    QCOMPARE(f.dialogs.messages().at(0).text,
+             own_message("ps_level_min_not_number", Language::English).arg("2O"));
     QCOMPARE(PlanSetupRig::programsOf(f, "SAT").size(), 3);
     // The text to mend stays in its box, on the program the operator was writing.
     QCOMPARE(w.lev_mintxt->text(), QStringLiteral("2O"));
@@ -699,7 +700,7 @@ void TstProgramSet::sharedSetsPutBack()
     w.lev_maxtxt->setText("100");
     f.dialogs.queueMessage(MsgResult::Ok);
     w.barracomando->click("store");
-    QCOMPARE(f.dialogs.messages().at(0).text, own_message("ps_sets_reopened", 0).arg("SAT"));
+    QCOMPARE(f.dialogs.messages().at(0).text, own_message("ps_sets_reopened", Language::English).arg("SAT"));
     QCOMPARE(PlanSetupRig::programsOf(f, "SAT").at(1).lev_max, QStringLiteral("100"));
     QCOMPARE(PlanSetupRig::programsOf(f, "OTHER").at(0).lev_max, QStringLiteral("130"));
     QCOMPARE(f.app.plans.plan_programs.field("pg_num").toString(), QStringLiteral("002"));
@@ -725,7 +726,7 @@ void TstProgramSet::sharedSetsRefusedDuringRun()
     w.barracomando->click("programma_delete");
     rt.Timer2->stop();
     QCOMPARE(f.dialogs.messages().size(), 2);
-    QCOMPARE(f.dialogs.messages().at(0).text, own_message("ps_sets_in_run", 0));
+    QCOMPARE(f.dialogs.messages().at(0).text, own_message("ps_sets_in_run", Language::English));
     QCOMPARE(PlanSetupRig::programsOf(f, "SAT").size(), 3);
     QCOMPARE(PlanSetupRig::programsOf(f, "SAT").at(0).lev_max, QStringLiteral("130"));
     QCOMPARE(f.app.plans.plan_programs.field("nome").toString(), QStringLiteral("OTHER"));

@@ -317,7 +317,7 @@ void tst_realtime_measure::missing_reply_key_ends_the_pass()
 {
     // An instrument whose BER reply lacks the MER line: CHBER, PvBER and CFO show, then the
     // pass stops where MER is read and the link counts as lost.
-    ScriptedRig rig(4); // in Italian, the context's own default
+    ScriptedRig rig(Language::Italian); // in Italian, the context's own default
     realtime w(rig.app);
     w.Form_Load(); // link down: nothing is sent while the window opens
     w.digitalmode();

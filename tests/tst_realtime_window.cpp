@@ -166,7 +166,7 @@ void tst_realtime_window::openingWithLinkDown()
 
 void tst_realtime_window::tooltips_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<Reading>("tooltip");
     QTest::addColumn<QString>("expected");
 
@@ -181,26 +181,27 @@ void tst_realtime_window::tooltips_data()
     const Reading page = [](realtime &w) { return w.measgrid->toolTip(); };
     const Reading cnMin = [](realtime &w) { return w.cn_mina->toolTip(); };
 
-    QTest::newRow("en button 1") << 0 << button1 << "Open file";
-    QTest::newRow("en button 7") << 0 << button7 << "Move to Next Plan";
-    QTest::newRow("en 1IF") << 0 << option1IF << "1IF No Local Oscillator";
-    QTest::newRow("en MER has none") << 0 << mer << "";
-    QTest::newRow("en analog CN min") << 0 << cnMin << "Minimuml alarm NOISE level";
-    QTest::newRow("en page") << 0 << page << "Measurement page";
-    QTest::newRow("it button 1 stays") << 4 << button1 << "Open file";
-    QTest::newRow("it button 4") << 4 << button4 << "Elemento singolo";
-    QTest::newRow("it button 7") << 4 << button7 << "Seleziona il piano sucessivo";
-    QTest::newRow("it button 24") << 4 << button24 << "Stampa misure";
-    QTest::newRow("it 1IF") << 4 << option1IF << QStringLiteral("1°IF No oscillatore locale");
-    QTest::newRow("it MER") << 4 << mer << "Abilita misura MER";
-    QTest::newRow("it plan name keeps English") << 4 << planName << "Gropu name recall from database";
-    QTest::newRow("it start keeps English") << 4 << start << "Start Timing Acquisition";
-    QTest::newRow("it page") << 4 << page << "Elenco misure";
+    QTest::newRow("en button 1") << Language::English << button1 << "Open file";
+    QTest::newRow("en button 7") << Language::English << button7 << "Move to Next Plan";
+    QTest::newRow("en 1IF") << Language::English << option1IF << "1IF No Local Oscillator";
+    QTest::newRow("en MER has none") << Language::English << mer << "";
+    QTest::newRow("en analog CN min") << Language::English << cnMin << "Minimuml alarm NOISE level";
+    QTest::newRow("en page") << Language::English << page << "Measurement page";
+    QTest::newRow("it button 1 stays") << Language::Italian << button1 << "Open file";
+    QTest::newRow("it button 4") << Language::Italian << button4 << "Elemento singolo";
+    QTest::newRow("it button 7") << Language::Italian << button7 << "Seleziona il piano sucessivo";
+    QTest::newRow("it button 24") << Language::Italian << button24 << "Stampa misure";
+    QTest::newRow("it 1IF") << Language::Italian << option1IF << QStringLiteral("1°IF No oscillatore locale");
+    QTest::newRow("it MER") << Language::Italian << mer << "Abilita misura MER";
+    QTest::newRow("it plan name keeps English")
+        << Language::Italian << planName << "Gropu name recall from database";
+    QTest::newRow("it start keeps English") << Language::Italian << start << "Start Timing Acquisition";
+    QTest::newRow("it page") << Language::Italian << page << "Elenco misure";
 }
 
 void tst_realtime_window::tooltips()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(Reading, tooltip);
     QFETCH(QString, expected);
     RealtimeFixture f(language); // the link stays down: tooltips need no instrument

@@ -51,7 +51,7 @@ namespace {
 // The Real Time window on a link that is down: nothing is sent, the page and fields are its own.
 struct Rig : ScriptedRig
 {
-    explicit Rig(int language = 0) : ScriptedRig(language)
+    explicit Rig(Language language = Language::English) : ScriptedRig(language)
     {
         clock.setNow(QDateTime(QDate(2024, 5, 14), QTime(18, 30, 0)));
     }
@@ -159,9 +159,9 @@ private slots:
 
 void tst_report::report_content_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("English") << 0
+    QTest::newRow("English") << Language::English
                              << QStringList{"Measurement report",
                                             "Customer: ACME Antenne srl",
                                             "Site address: Via Roma 1, 20121 Milano",
@@ -181,7 +181,7 @@ void tst_report::report_content_data()
                                             "Signatures Technician's signature Customer's signature "
                                             "Mario Rossi ACME Antenne srl",
                                             "Page 1 of 1"};
-    QTest::newRow("Italian") << 4
+    QTest::newRow("Italian") << Language::Italian
                              << QStringList{
                                     "Rapporto di misura",
                                     "Cliente: ACME Antenne srl",
@@ -204,7 +204,7 @@ void tst_report::report_content_data()
 
 void tst_report::report_content()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QStringList, texts);
     Rig rig(language);
     realtime w(rig.app);
@@ -309,7 +309,7 @@ void tst_report::report_level_units()
     data.levelUnits = units;
     data.written = rig.clock.now();
     const QString pdf = rig.dir.filePath(QStringLiteral("units.pdf"));
-    QVERIFY(write_report(data, pdf, 0));
+    QVERIFY(write_report(data, pdf, Language::English));
     const QString text = pdfText(pdf);
     for (const QString &t : texts)
         QVERIFY2(text.contains(t), qPrintable(t + QLatin1String(" not in: ") + text.left(3000)));
@@ -346,7 +346,7 @@ void tst_report::report_names_the_plan_of_a_plan_run()
     QCOMPARE(data.plan, QStringLiteral("ROOF1"));
     data.written = f.clock.now();
     const QString pdf = f.dir.filePath(QStringLiteral("plan.pdf"));
-    QVERIFY(write_report(data, pdf, 0));
+    QVERIFY(write_report(data, pdf, Language::English));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Plan: ROOF1")), qPrintable(text.left(1000)));
 
@@ -410,7 +410,7 @@ void tst_report::report_dialog_keeps_the_header_block()
     // The next report proposes the kept block and an empty note; Cancel makes no report.
     QueuedDialogs second;
     AppContext app{rig.link, rig.clock, second, rig.printer};
-    app.language = 0;
+    app.language = Language::English;
     app.settings = &again;
     second.queueFile(log);
     second.queueFormCancel();
@@ -481,7 +481,7 @@ void tst_report::report_pages_keep_headings_with_their_content()
         data.rows.clear();
         for (int r = 0; r < n; ++r)
             data.rows << (r % 7 == 3 ? failRow : passRow);
-        QVERIFY(write_report(data, pdf, 0));
+        QVERIFY(write_report(data, pdf, Language::English));
         QString error;
         const QStringList pages = pdfPages(pdf, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -530,7 +530,7 @@ void tst_report::report_is_pdfa_with_its_document_information()
     data.chart = {QSizeF(400, 300),
                   [](QPainter &p, const QRectF &r) { p.fillRect(r, QColor(255, 0, 0, 90)); }};
     const QString pdf = rig.dir.filePath(QStringLiteral("archive.pdf"));
-    QVERIFY(write_report(data, pdf, 0));
+    QVERIFY(write_report(data, pdf, Language::English));
 
     QString complaints;
     const QMap<QString, QString> info = pdfInfo(pdf, &complaints);

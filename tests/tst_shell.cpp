@@ -279,7 +279,7 @@ void TstShell::startUp()
     QCOMPARE(rig.frame.pbar1->value(), 0);
     QVERIFY(rig.frame.cmditaliano->isChecked());
     QVERIFY(!rig.frame.cmdinglese->isChecked());
-    QCOMPARE(rig.ctx.language, 4);
+    QCOMPARE(rig.ctx.language, Language::Italian);
     QCOMPARE(rig.ctx.message(MessageRow::continue_question), QStringLiteral("Vuoi continuare?"));
 
     // Start-up sends nothing and does not even open the port; it only sets the line.
@@ -418,7 +418,7 @@ void TstShell::startUpRefusalsInItalian()
     }
     {
         Rig rig(folder);
-        QCOMPARE(rig.ctx.language, 4);
+        QCOMPARE(rig.ctx.language, Language::Italian);
         rig.dialogs.queueMessage(MsgResult::Ok);
         QVERIFY(!rig.load());
         const QVector<QueuedDialogs::Question> asked = rig.dialogs.messages();
@@ -488,24 +488,24 @@ void TstShell::toolbarButtons()
 void TstShell::languageMenu_data()
 {
     QTest::addColumn<QStringList>("chosen"); // menu entries, or "port" for a port choice
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QString>("shown"); // message row 4 as a box would show it
 
     const QString en = QStringLiteral("Do you want to continue?");
     const QString it = QStringLiteral("Vuoi continuare?");
-    QTest::newRow("start") << QStringList{} << 4 << it;
-    QTest::newRow("English") << QStringList{"en"} << 0 << en;
-    QTest::newRow("English when ticked") << QStringList{"en", "en"} << 0 << en;
-    QTest::newRow("Italiano when ticked") << QStringList{"it"} << 4 << it;
-    QTest::newRow("back to Italiano") << QStringList{"en", "it"} << 4 << it;
-    QTest::newRow("port choice") << QStringList{"port"} << 0 << en;
-    QTest::newRow("port choice, then Italiano") << QStringList{"port", "it"} << 4 << it;
+    QTest::newRow("start") << QStringList{} << Language::Italian << it;
+    QTest::newRow("English") << QStringList{"en"} << Language::English << en;
+    QTest::newRow("English when ticked") << QStringList{"en", "en"} << Language::English << en;
+    QTest::newRow("Italiano when ticked") << QStringList{"it"} << Language::Italian << it;
+    QTest::newRow("back to Italiano") << QStringList{"en", "it"} << Language::Italian << it;
+    QTest::newRow("port choice") << QStringList{"port"} << Language::English << en;
+    QTest::newRow("port choice, then Italiano") << QStringList{"port", "it"} << Language::Italian << it;
 }
 
 void TstShell::languageMenu()
 {
     QFETCH(QStringList, chosen);
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QString, shown);
 
     Rig rig;
@@ -516,13 +516,13 @@ void TstShell::languageMenu()
         else if (c == QLatin1String("it"))
             rig.frame.cmditaliano->trigger();
         else
-            static_cast<PortHost &>(rig.frame).setLanguage(0);
+            static_cast<PortHost &>(rig.frame).setLanguage(Language::English);
     }
     QCOMPARE(rig.ctx.language, language);
     QCOMPARE(rig.ctx.message(MessageRow::continue_question), shown);
     // The ticks tell the truth: exactly the language the messages are in.
-    QCOMPARE(rig.frame.cmdinglese->isChecked(), language == 0);
-    QCOMPARE(rig.frame.cmditaliano->isChecked(), language == 4);
+    QCOMPARE(rig.frame.cmdinglese->isChecked(), language == Language::English);
+    QCOMPARE(rig.frame.cmditaliano->isChecked(), language == Language::Italian);
 }
 
 void TstShell::portChoiceMovesTheTick()
@@ -544,7 +544,7 @@ void TstShell::portChoiceMovesTheTick()
     QCOMPARE(rig.frame.port_state->text(), QStringLiteral("RS232 ComPort 1 NOT Connected"));
     QCOMPARE(rig.frame.portStateColour(), red);
     QCOMPARE(rig.frame.windowTitle(), QStringLiteral("QEV ZT7_03 REMOTE CONTROL "));
-    QCOMPARE(rig.ctx.language, 0);
+    QCOMPARE(rig.ctx.language, Language::English);
     QVERIFY(rig.frame.cmdinglese->isChecked());
     QVERIFY(!rig.frame.cmditaliano->isChecked());
     QCOMPARE(rig.frame.pbar1->value(), 0);

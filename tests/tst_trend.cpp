@@ -70,7 +70,7 @@ PassReading reading(const char *key, const char *shown)
 struct TrendRig : ScriptedRig
 {
     // In Italian, the context's own default.
-    TrendRig() : ScriptedRig(4) { t.Form_Load(); }
+    TrendRig() : ScriptedRig(Language::Italian) { t.Form_Load(); }
     // The window on screen, as the operator opens it before the first pass comes.
     bool show()
     {
@@ -281,7 +281,7 @@ void tst_trend::decimation_keeps_peaks()
 void tst_trend::window_follows_real_passes()
 {
     // A digital pass of the Real Time window, on a scripted instrument so every value is known.
-    ScriptedRig rig(4); // in Italian, the context's own default
+    ScriptedRig rig(Language::Italian); // in Italian, the context's own default
     realtime w(rig.app);
     w.Form_Load();
     trend t(rig.app);
@@ -419,7 +419,7 @@ void tst_trend::report_draws_the_chart_as_vectors()
         data.written = t0;
         data.chart = report_chart(rig.t);
         const QString pdf = rig.dir.filePath(name);
-        return write_report(data, pdf, 0) ? pdf : QString();
+        return write_report(data, pdf, Language::English) ? pdf : QString();
     };
     // A dash pattern set ("[4 2] 0 d") and a line begun with it ("x y m"): a dashed stroke.
     const QRegularExpression dashed(

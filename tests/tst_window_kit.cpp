@@ -468,19 +468,22 @@ void TstWindowKit::accessible_caption()
 
 void TstWindowKit::tooltipTable_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("italianFirst"); // Italian applied before the language
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QStringList>("tooltips"); // box, frame, check box after apply
 
-    QTest::newRow("English") << 0 << QStringList{"Select Frequency", "Satellite options", ""};
-    QTest::newRow("Italian") << 4
+    QTest::newRow("English") << false << Language::English
+                             << QStringList{"Select Frequency", "Satellite options", ""};
+    QTest::newRow("Italian") << false << Language::Italian
                              << QStringList{"Selezione frequenza", "Satellite options", "Abilita misura MER"};
     QTest::newRow("Italian, then English again")
-        << -1 << QStringList{"Select Frequency", "Satellite options", ""};
+        << true << Language::English << QStringList{"Select Frequency", "Satellite options", ""};
 }
 
 void TstWindowKit::tooltipTable()
 {
-    QFETCH(int, language);
+    QFETCH(bool, italianFirst);
+    QFETCH(Language, language);
     QFETCH(QStringList, tooltips);
 
     QWidget window;
@@ -496,12 +499,9 @@ void TstWindowKit::tooltipTable()
 
     // English first, as every window starts; then the language it opens in.
     table.apply(Language::English);
-    if (language < 0) {
+    if (italianFirst)
         table.apply(Language::Italian);
-        table.apply(Language::English);
-    } else {
-        table.apply(language_of_column(language));
-    }
+    table.apply(language);
     QCOMPARE(sat_freq_txt->toolTip(), tooltips.at(0));
     QCOMPARE(sat_opt->toolTip(), tooltips.at(1));
     QCOMPARE(mer->toolTip(), tooltips.at(2));
@@ -641,25 +641,25 @@ void TstWindowKit::languageColumn()
 
 void TstWindowKit::loadActivateOrder_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<bool>("showsItself");
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("Italian") << 4 << false
+    QTest::newRow("Italian") << Language::Italian << false
                              << QStringList{"lists Program's Group name", "load Nome del gruppo di programmi",
                                             "activate Nome del gruppo di programmi"};
-    QTest::newRow("English") << 0 << false
+    QTest::newRow("English") << Language::English << false
                              << QStringList{"lists Program's Group name", "load Program's Group name",
                                             "activate Program's Group name"};
     QTest::newRow("on screen during its load")
-        << 4 << true
+        << Language::Italian << true
         << QStringList{"lists Program's Group name", "load Nome del gruppo di programmi",
                        "activate Nome del gruppo di programmi"};
 }
 
 void TstWindowKit::loadActivateOrder()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(bool, showsItself);
     QFETCH(QStringList, log);
 
@@ -688,7 +688,7 @@ void TstWindowKit::tooltipsFollowTheOpeningLanguage()
 {
     QStringList steps;
     Rig rig;
-    rig.ctx.language = 4;
+    rig.ctx.language = Language::Italian;
     rig.frame.registerWindow(QStringLiteral("program"),
                              [&](QWidget *parent) { return new ProbeWindow(rig.ctx, steps, false, parent); });
     rig.frame.barracomandi_ButtonClick(QStringLiteral("program"));
@@ -699,7 +699,7 @@ void TstWindowKit::tooltipsFollowTheOpeningLanguage()
     QCOMPARE(w->frame->toolTip(), QStringLiteral("Satellite options"));
 
     // English chosen while it is open: the messages follow at once, the tooltips do not.
-    rig.ctx.language = 0;
+    rig.ctx.language = Language::English;
     QCOMPARE(w->language(), Language::English);
     QCOMPARE(w->box->toolTip(), QStringLiteral("Nome del gruppo di programmi"));
     QCOMPARE(w->box->accessibleName(), QStringLiteral("Program's Group name"));
@@ -719,7 +719,7 @@ void TstWindowKit::activationWaitsForTheLoad()
 {
     QStringList steps;
     Rig rig;
-    rig.ctx.language = 4;
+    rig.ctx.language = Language::Italian;
     ProbeWindow w(rig.ctx, steps, false, nullptr);
     // Built, not loaded: English tooltips, the window's own defaults.
     QCOMPARE(w.box->toolTip(), QStringLiteral("Program's Group name"));

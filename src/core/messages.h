@@ -48,6 +48,7 @@ public:
     // The row in the language's column.
     QString text(Language language, int row) const { return text(column(language), row); }
     QString text(int column, MessageRow row) const { return text(column, static_cast<int>(row)); }
+    QString text(Language language, MessageRow row) const { return text(column(language), row); }
 
 private:
     QString table_[Columns][Rows];

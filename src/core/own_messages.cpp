@@ -463,6 +463,11 @@ constexpr OwnMessage table[] = {
      "Il collegamento con lo strumento su %1 si e' interrotto."},
     {"ctl_no_database", "There is no database %1: nothing was made.",
      "Il database %1 non esiste: non e' stato creato nulla."},
+    {"ctl_server_empty",
+     "The database %1 holds no tables of this program yet: nothing was made. \"plan import\", \"db copy "
+     "--to\" or zt7remote started on it make them.",
+     "Il database %1 non contiene ancora tabelle di questo programma: non e' stato creato nulla. \"plan "
+     "import\", \"db copy --to\" o zt7remote avviato su di esso le creano."},
     {"ctl_input_failed", "The file %1 could not be read: %2", "Impossibile leggere il file %1: %2"},
     {"ctl_input_too_large", "The file %1 is too large for what it should hold.",
      "Il file %1 e' troppo grande per quello che dovrebbe contenere."},
@@ -482,6 +487,31 @@ constexpr OwnMessage table[] = {
     {"ctl_plan_exists", "A plan named %1 exists already: give --replace to replace it. Nothing was written.",
      "Esiste gia' un piano di nome %1: usare --replace per sostituirlo. Non e' stato scritto nulla."},
     {"ctl_plan_imported", "Plan %1 imported: %2 programs.", "Piano %1 importato: %2 programmi."},
+    // zt7ctl db copy: %1 the source's address or file, %2 the target's.
+    {"ctl_a_plan_name", "a plan's name", "il nome di un piano"},
+    {"ctl_copy_needs_both", "The command \"db copy\" needs --from FILE_OR_URL and --to FILE_OR_URL.",
+     "Il comando \"db copy\" richiede --from FILE_OR_URL e --to FILE_OR_URL."},
+    {"ctl_copy_own_options",
+     "The command \"db copy\" takes its databases from --from and --to, not from --database or "
+     "--app-data-folder.",
+     "Il comando \"db copy\" prende i database da --from e --to, non da --database o --app-data-folder."},
+    {"ctl_copy_same", "The source and the target are the same database, %1: nothing was copied.",
+     "L'origine e la destinazione sono lo stesso database, %1: non e' stato copiato nulla."},
+    // %2 the plan asked for.
+    {"ctl_copy_no_plan", "The database %1 has no plan %2: nothing was copied.",
+     "Il database %1 non contiene il piano %2: non e' stato copiato nulla."},
+    // %1 the engine's words: which plan or satellite the target has already.
+    {"ctl_copy_exists", "%1 The option for that is --replace.", "%1 L'opzione per farlo e' --replace."},
+    {"ctl_copy_failed", "The copy failed, and the target is as it was: %1",
+     "La copia non e' riuscita e la destinazione e' rimasta com'era: %1"},
+    // %3 plans, %4 programs, %5 configurations, %6 satellites written, %7 satellites the target
+    // held already with the same data; the plans follow, one a line.
+    {"ctl_copied",
+     "Copied from %1 to %2: %3 plans, %4 programs, %5 configurations, %6 satellites; %7 satellites were "
+     "there already with the same data.",
+     "Copiati da %1 a %2: %3 piani, %4 programmi, %5 configurazioni, %6 satelliti; %7 satelliti erano "
+     "gia' presenti con gli stessi dati."},
+    {"ctl_copied_replaced", "%1 (replaced)", "%1 (sostituito)"},
     {"ctl_bad_value", "The option %1 takes %3, not \"%2\".", "L'opzione %1 accetta %3, non \"%2\"."},
     // zt7ctl measure. %1 the quantity, %2 its path.
     {"ctl_measure_other_path", "%1 is not read on the %2 path: give --analog or --digital for it.",
@@ -527,11 +557,11 @@ constexpr OwnMessage table[] = {
 
 } // namespace
 
-QString own_message(std::string_view key, int language)
+QString own_message(std::string_view key, Language language)
 {
     for (const OwnMessage &m : table) {
         if (m.key == key)
-            return QString::fromUtf8(language == 4 ? m.italian : m.english);
+            return QString::fromUtf8(language == Language::Italian ? m.italian : m.english);
     }
     throw std::out_of_range("no program message named " + std::string(key));
 }

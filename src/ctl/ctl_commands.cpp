@@ -2,9 +2,9 @@
 
 #include "core/messages.h"
 #include "core/own_messages.h"
+#include "ctl/ctl_db.h"
 #include "ctl/ctl_measure.h"
 #include "ctl/ctl_session.h"
-#include "db/db_schema.h"
 #include "db/dbengine.h"
 #include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
@@ -19,15 +19,12 @@
 #include "plans/plan_file.h"
 #include "plans/plan_transfer.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,7 +49,7 @@ struct Context
     const Invocation &inv;
     Output &out;
     QString msg(const char *key) const { return own_message(key, out.language()); }
-    QString row(int r) const
+    QString row(MessageRow r) const
     {
         Messages m;
         m.load_messages();
@@ -62,46 +59,14 @@ struct Context
 
 // ---- the database
 
-QString database_path(const Invocation &inv)
-{
-    if (inv.has("--database"))
-        return inv.value("--database");
-    // The folder zt7remote works in: the current one, or its own data folder as the desktop
-    // menu entry starts it.
-    QString folder = QDir::currentPath();
-    if (inv.has("--app-data-folder"))
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                 QStringLiteral("/zt7remote");
-    return QDir(folder).filePath(QLatin1String(databaseFileName));
-}
-
 // create: a missing file is made with the starter plan, as the desktop program makes it (only
 // an import writes); otherwise a missing file is an error and nothing is made.
 std::unique_ptr<Database> open_database(Context &c, bool create, int &exit)
 {
-    const QString path = database_path(c.inv);
-    exit = DatabaseError;
-    if (!create && !QFileInfo::exists(path)) {
-        c.out.error(c.msg("ctl_no_database").arg(QDir::toNativeSeparators(path)));
+    const std::optional<DatabaseTarget> target = database_of(c.inv, c.out, exit);
+    if (!target)
         return nullptr;
-    }
-    if (create)
-        QDir().mkpath(QFileInfo(path).absolutePath());
-    try {
-        auto db = Database::open(path);
-        exit = Success;
-        return db;
-    } catch (const DbError &e) {
-        const QString shown = QDir::toNativeSeparators(path);
-        QString text = e.message();
-        if (e.kind() == DbError::Kind::InUse)
-            text = e.holderPid() > 0 ? c.msg("db_in_use_pid").arg(shown).arg(e.holderPid())
-                                     : c.msg("db_in_use").arg(shown);
-        else if (!text.contains(path))
-            text = shown + QStringLiteral(": ") + text;
-        c.out.error(text);
-        return nullptr;
-    }
+    return ctl::open_database(*target, create, c.out, exit);
 }
 
 int database_failed(Context &c, const DbError &e)
@@ -424,8 +389,9 @@ int plan_transfer(Context &c, const std::function<int(Session &)> &connect)
     }
     // The window's question: the transfer key's tooltip, then "Do you want to continue?".
     const TransferCaption caption = transferCaptions[mode];
-    const QString question = QString::fromUtf8(c.out.language() == 4 ? caption.italian : caption.english) +
-                             QLatin1Char('\n') + c.row(4);
+    const QString question =
+        QString::fromUtf8(c.out.language() == Language::Italian ? caption.italian : caption.english) +
+        QLatin1Char('\n') + c.row(MessageRow::continue_question);
     if (!confirmed(c, question, exit))
         return exit;
 
@@ -749,7 +715,9 @@ int run_command(const Invocation &inv, Output &out)
         return withMeter([&](Session &s) { return logger_job(c, s, LoggerJob::DeleteLast); });
     if (command == QLatin1String("logger delete-all")) {
         int exit = Success;
-        if (!confirmed(c, c.msg("ctl_confirm_delete_all") + QLatin1Char('\n') + c.row(4), exit))
+        if (!confirmed(
+                c, c.msg("ctl_confirm_delete_all") + QLatin1Char('\n') + c.row(MessageRow::continue_question),
+                exit))
             return exit;
         return withMeter([&](Session &s) { return logger_job(c, s, LoggerJob::DeleteAll); });
     }
@@ -766,13 +734,17 @@ int run_command(const Invocation &inv, Output &out)
         const std::optional<std::vector<BackupSlot>> entries = read_backup(c, *bytes);
         if (!entries)
             return BadInput;
-        if (!confirmed(c, c.msg("ctl_confirm_restore").arg(entries->size()) + QLatin1Char('\n') + c.row(4),
+        if (!confirmed(c,
+                       c.msg("ctl_confirm_restore").arg(entries->size()) + QLatin1Char('\n') +
+                           c.row(MessageRow::continue_question),
                        exit))
             return exit;
         return withMeter([&](Session &s) { return satellites_restore(c, s, *entries); });
     }
     if (command == QLatin1String("measure"))
         return measure_command(inv, out);
+    if (command == QLatin1String("db copy"))
+        return db_copy(inv, out);
     if (command == QLatin1String("clock"))
         return withMeter([&](Session &s) { return clock(c, s); });
     if (command == QLatin1String("logo")) {

@@ -1,5 +1,8 @@
 #include "ctl/ctl_options.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace zt7::ctl {
 
 namespace {
@@ -71,9 +74,11 @@ const std::vector<OptionSpec> &option_table()
         {"--port", "DEVICE",
          "the meter: a device (/dev/ttyUSB0), tcp://HOST:PORT, or a port number 1-10 "
          "as the port window resolves it ($ZT7_COMn, the adapter assigned to n)"},
-        {"--database", "PATH",
-         "the plan database (default: QEVZT7_03.db in the current folder, as zt7remote "
-         "started here uses)"},
+        {"--database", "PATH|URI",
+         "the plan database: a file, or a database on a PostgreSQL server as "
+         "postgresql://[USER@]HOST[:PORT]/DBNAME[?host=/SOCKET/FOLDER], its password from ~/.pgpass "
+         "or PGPASSWORD (default: as zt7remote started here, the server kept as database= in its "
+         "settings, else QEVZT7_03.db in the current folder)"},
         {"--app-data-folder", nullptr,
          "use the database of zt7remote's own data folder (~/.local/share/zt7remote), as the "
          "desktop menu entry starts it"},
@@ -88,7 +93,7 @@ const std::vector<OptionSpec> &option_table()
         {"--yes", nullptr,
          "go on without asking (without it the program asks on a terminal and "
          "refuses elsewhere)"},
-        {"--replace", nullptr, "replace a plan of the same name"},
+        {"--replace", nullptr, "replace a plan (db copy: or a satellite) of the same name"},
         {"--last", nullptr, "only the last logged entry"},
         {"--freq", "MHZ", "the carrier frequency, as typed in the Real Time window's frequency box"},
         {"--chbw", "BW", "the channel bandwidth for the channel power, 01-40"},
@@ -108,6 +113,11 @@ const std::vector<OptionSpec> &option_table()
         {"--format", "FORMAT",
          "csv, jsonl or log (the Real Time window's log); default from the file's extension, csv "
          "for -"},
+        {"--from", "FILE_OR_URL",
+         "the database the plans are copied from: a file or a postgresql:// address"},
+        {"--to", "FILE_OR_URL",
+         "the database they are copied into: a file (made when missing) or a postgresql:// address"},
+        {"--plan", "NAME", "copy only this plan (repeat it for more); without it every plan"},
     };
     return table;
 }
@@ -236,6 +246,18 @@ const std::vector<CommandSpec> &command_table()
          "print the meter's logo, or set it to TEXT and read it back",
          "TEXT as the Configuration window sends it: its first line, blanks trimmed, at most 80\n"
          "characters, without \"ERROR\".\n"},
+        {"db copy",
+         "",
+         0,
+         0,
+         false,
+         {"--from", "--to", "--plan", "--replace", "--json"},
+         "copy plans and the satellites from one database to another",
+         "Each plan with its programs and its configuration, and every satellite record, written into\n"
+         "the target in one transaction: all or nothing. A plan of the same name in the target (letter\n"
+         "case ignored), or a satellite of the same name with other data, refuses the whole copy\n"
+         "unless --replace. A new database holds the starter plan DEFAULT: copying every plan into\n"
+         "it needs --replace, or --plan for each plan to copy. The source is only read.\n"},
     };
     return table;
 }
@@ -284,9 +306,12 @@ Parsed parse_command_line(const QStringList &arguments)
                 parsed.error = QStringLiteral("the option %1 takes no value").arg(name);
                 return parsed;
             }
-            // --alarm may be given once for each quantity.
+            // --alarm may be given once for each quantity, --plan once for each plan (the names
+            // joined by a line end, which no plan name holds).
             if (name == QLatin1String("--alarm") && inv.options.contains(name))
                 value = inv.options.value(name) + QLatin1Char(',') + value;
+            if (name == QLatin1String("--plan") && inv.options.contains(name))
+                value = inv.options.value(name) + QLatin1Char('\n') + value;
             inv.options.insert(name, value);
             continue;
         }
@@ -367,9 +392,10 @@ QString program_help()
         out += optionLine(*find_option(QLatin1String(g)));
     out += optionLine(*find_option(QStringLiteral("--version")));
     out += QStringLiteral("\nOptions of some commands (see COMMAND --help):\n");
-    for (const char *o : {"--json", "--mode", "--unit", "--yes", "--replace", "--last", "--freq", "--chbw",
-                          "--symbol-rate", "--lo", "--digital", "--analog", "--measure", "--alarm", "--count",
-                          "--every", "--output", "--format"})
+    for (const char *o :
+         {"--json",  "--mode",        "--unit",   "--yes",     "--replace", "--last",    "--freq",
+          "--chbw",  "--symbol-rate", "--lo",     "--digital", "--analog",  "--measure", "--alarm",
+          "--count", "--every",       "--output", "--format",  "--from",    "--to",      "--plan"})
         out += optionLine(*find_option(QLatin1String(o)));
     out += QStringLiteral("\nExit status:\n"
                           "  0 done; 1 kept for an enabled alarm that tripped; 2 usage error; 3 the port\n"
@@ -396,6 +422,12 @@ QString command_help(const CommandSpec &c)
         out += optionLine(*find_option(QLatin1String(o)));
     for (const char *g : globalOptions) {
         if (!c.needsPort && QLatin1String(g) == QLatin1String("--port"))
+            continue;
+        // A copy names both its databases itself.
+        const bool ownDatabases =
+            std::find(c.options.begin(), c.options.end(), std::string_view("--from")) != c.options.end();
+        if (ownDatabases && (QLatin1String(g) == QLatin1String("--database") ||
+                             QLatin1String(g) == QLatin1String("--app-data-folder")))
             continue;
         out += optionLine(*find_option(QLatin1String(g)));
     }

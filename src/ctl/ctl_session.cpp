@@ -16,17 +16,17 @@
 
 namespace zt7::ctl {
 
-int language_of_environment()
+Language language_of_environment()
 {
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char *value = std::getenv(name);
         if (value && *value)
-            return QByteArray(value).startsWith("it") ? 4 : 0;
+            return QByteArray(value).startsWith("it") ? Language::Italian : Language::English;
     }
-    return 0;
+    return Language::English;
 }
 
-Output::Output(int language, bool quiet)
+Output::Output(Language language, bool quiet)
     : language_(language), quiet_(quiet), progress_(!quiet && ::isatty(STDERR_FILENO) == 1)
 {
 }

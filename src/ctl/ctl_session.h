@@ -3,6 +3,7 @@
 // messages and progress on the standard error stream), and the line to the meter, probed as the
 // port window probes it and held with the same lock as the desktop program's.
 
+#include "core/language.h"
 #include "jobs/port_host.h"
 #include "link/clock.h"
 #include "link/device_lock.h"
@@ -25,16 +26,16 @@ class QtPortInfoService;
 
 namespace zt7::ctl {
 
-// The language of the messages: Italian (4) when LC_ALL, LC_MESSAGES or LANG (the first one
-// set) starts with "it", else English (0).
-int language_of_environment();
+// The language of the messages: Italian when LC_ALL, LC_MESSAGES or LANG (the first one set)
+// starts with "it", else English.
+Language language_of_environment();
 
 class Output
 {
 public:
-    Output(int language, bool quiet);
+    Output(Language language, bool quiet);
 
-    int language() const { return language_; }
+    Language language() const { return language_; }
     bool quiet() const { return quiet_; }
     // Progress shows only on a terminal, and not with --quiet.
     bool showsProgress() const { return progress_; }
@@ -51,7 +52,7 @@ public:
     bool printBytes(const QByteArray &bytes);
 
 private:
-    int language_;
+    Language language_;
     bool quiet_;
     bool progress_;
     bool progressOpen_ = false;
@@ -123,11 +124,11 @@ public:
     void setFrameCaption(const QString &) override {}
     void setLocatorButtonEnabled(bool on) override { locator_ = on; }
     bool isLocatorButtonEnabled() const override { return locator_; }
-    void setLanguage(int) override {}
+    void setLanguage(Language) override {}
     void setFirmwareAnswer(const QString &answer) override { firmware_ = answer; }
     void tellOperator(const QString &text, const QString &title) override;
     DeviceLock *deviceLock() override { return &lock_; }
-    int probeLanguage() const override { return out_.language(); }
+    Language probeLanguage() const override { return out_.language(); }
 
 private:
     Output &out_;

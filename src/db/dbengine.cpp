@@ -770,6 +770,12 @@ void adoptServerSchema(detail::DbLink &link)
                                  .arg(named.join(QLatin1String(", "))),
                              DbError::Kind::NotOurs);
             }
+            if (!link.options.createTables) {
+                const QString reason = QStringLiteral("it holds no tables yet");
+                throw DbError(QStringLiteral("The database %1 holds no plans: %2, and none were made.")
+                                  .arg(shown, reason),
+                              DbError::Kind::Empty, reason);
+            }
             createTables(link);
         } else {
             if (versioned) {

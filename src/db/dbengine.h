@@ -40,6 +40,7 @@ public:
         Changed,      // the record was changed by another station since it was read
         Gone,         // the record is no longer in its table
         Exists,       // a plan or satellite the operation would write is there already
+        Empty,        // a server's database without tables, opened not to make them
     };
     explicit DbError(const QString &message, Kind kind = Kind::Failed, qint64 holderPid = 0);
     DbError(const QString &message, Kind kind, const QString &reason);
@@ -71,6 +72,9 @@ struct OpenOptions
     int busyTimeoutMs = defaultBusyTimeoutMs;           // the file
     int connectTimeoutS = defaultConnectTimeoutS;       // the server
     int statementTimeoutMs = defaultStatementTimeoutMs; // the server
+    // A server's database with no tables gets the program's tables and the starter plan; false
+    // (a database only read, as the source of a copy) refuses it (Empty) and makes nothing.
+    bool createTables = true;
 };
 
 // A place in a record set, to go back to after finds. A default one points nowhere.
@@ -193,9 +197,9 @@ public:
     static std::unique_ptr<Database> open(const QString &filePath, int busyTimeoutMs = defaultBusyTimeoutMs);
 
     // Opens the file, or connects to the server. A server's database with no tables gets the
-    // program's tables and the starter plan; one that holds the tables of an earlier version of
-    // the program without a schema version is brought to this one, as a file is. A server that
-    // cannot be reached (Unreachable), a database that holds tables but not this program's
+    // program's tables and the starter plan (unless options.createTables is false); one that holds the tables
+    // of an earlier version of the program without a schema version is brought to this one, as a file is. A
+    // server that cannot be reached (Unreachable), a database that holds tables but not this program's
     // (NotOurs) and one of another schema version (OtherVersion) are refused, each with its own
     // DbError, and nothing on the server is changed. The password, if the server asks for one,
     // comes from ~/.pgpass or $PGPASSWORD, read by the server's client library itself.

@@ -261,7 +261,7 @@ bool ZT7MDI::MDIForm_Load(AppContext &ctx, SerialPortService &seriale)
     ctx.app_path = path;
 
     const QString dbFile = path + QLatin1String(databaseFileName);
-    const int language = ctx.language;
+    const Language language = ctx.language;
     bool onFile = databaseAddress_.isEmpty();
     if (!onFile) {
         // The server named at start-up. When it cannot be used the operator hears why, in words
@@ -353,7 +353,7 @@ void ZT7MDI::showDatabase()
         db_state->clear();
         return;
     }
-    const int language = ctx_ ? ctx_->language : 4;
+    const Language language = ctx_ ? ctx_->language : Language::Italian;
     const bool server = db_->engine() == DbEngine::Server;
     db_state->setText(
         own_message(server ? "db_shown_server" : "db_shown_file", language).arg(db_->target().shown()));
@@ -495,7 +495,7 @@ void ZT7MDI::closeEvent(QCloseEvent *event)
 void ZT7MDI::cmdinglese_Click()
 {
     if (ctx_)
-        ctx_->language = 0;
+        ctx_->language = Language::English;
     cmdinglese->setChecked(true);
     cmditaliano->setChecked(false);
     showReconnectText();
@@ -505,7 +505,7 @@ void ZT7MDI::cmdinglese_Click()
 void ZT7MDI::cmditaliano_Click()
 {
     if (ctx_)
-        ctx_->language = 4;
+        ctx_->language = Language::Italian;
     cmditaliano->setChecked(true);
     cmdinglese->setChecked(false);
     showReconnectText();
@@ -514,7 +514,7 @@ void ZT7MDI::cmditaliano_Click()
 
 void ZT7MDI::showReconnectText()
 {
-    const QString text = own_message("reconnect", ctx_ ? ctx_->language : 4);
+    const QString text = own_message("reconnect", ctx_ ? ctx_->language : Language::Italian);
     cmdreconnect->setText(text);
     cmdreconnect->setToolTip(text);
     cmdreconnect->setAccessibleName(text);
@@ -637,12 +637,12 @@ bool ZT7MDI::isLocatorButtonEnabled() const
     return barracomandi->isButtonEnabled(barracomandi->indexOf(locatorKey));
 }
 
-void ZT7MDI::setLanguage(int language)
+void ZT7MDI::setLanguage(Language language)
 {
     if (ctx_)
         ctx_->language = language;
-    cmditaliano->setChecked(language == 4);
-    cmdinglese->setChecked(language != 4);
+    cmditaliano->setChecked(language == Language::Italian);
+    cmdinglese->setChecked(language == Language::English);
     showReconnectText();
     showDatabase();
 }

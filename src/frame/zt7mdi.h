@@ -107,9 +107,9 @@ public:
     void setFrameCaption(const QString &caption) override;
     void setLocatorButtonEnabled(bool on) override;
     bool isLocatorButtonEnabled() const override;
-    // A port choice sets 0. The message language follows at once, and the menu ticks follow it
-    // too, so that the menu always shows the language the messages are in.
-    void setLanguage(int language) override;
+    // A port choice sets English. The message language follows at once, and the menu ticks
+    // follow it too, so that the menu always shows the language the messages are in.
+    void setLanguage(Language language) override;
     void setFirmwareAnswer(const QString &answer) override { firmware_ = answer; }
     void tellOperator(const QString &text, const QString &title) override;
     // Held from a port choice's probe until another port is chosen or the program ends.

@@ -40,7 +40,7 @@ QString kept_database_address(const KeptSettings &kept)
     return kept.settings ? kept.settings->value(QStringLiteral("database")).toString().trimmed() : QString();
 }
 
-QString settings_refusal_text(const KeptSettings &kept, int language)
+QString settings_refusal_text(const KeptSettings &kept, Language language)
 {
     const QString shown = QDir::toNativeSeparators(kept.path);
     switch (kept.refusal) {

@@ -5,6 +5,8 @@
 // such settings can have: a FIFO there would block the start for ever, a device or a huge file
 // would fill memory. Otherwise the program starts without them and says why, once.
 
+#include "core/language.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -37,7 +39,7 @@ KeptSettings open_kept_settings(const QString &path);
 // when there is none, or no settings were read. The program only reads it: it is the operator's.
 QString kept_database_address(const KeptSettings &kept);
 
-// Why the file was not read, for the operator (4 Italian, else English); empty when it was.
-QString settings_refusal_text(const KeptSettings &kept, int language);
+// Why the file was not read, for the operator in the language; empty when it was.
+QString settings_refusal_text(const KeptSettings &kept, Language language);
 
 } // namespace zt7

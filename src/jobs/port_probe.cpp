@@ -21,8 +21,6 @@ namespace {
 
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
-// The port window speaks English only, and a port choice switches the messages to English.
-constexpr int kEnglish = 0;
 
 void refuse(int n, Modulo1 &link, LinkView &view)
 {
@@ -78,7 +76,7 @@ ProbeResult probe(int n, Modulo1 &link, SerialPortService &port, LinkView &view,
             error == PortError::Unreachable) {
             refuse(n, link, view);
             if (error != PortError::NotFound)
-                host.setLanguage(kEnglish);
+                host.setLanguage(Language::English);
             if (error == PortError::Permission) {
                 const QString device = port.deviceName();
                 const QString group = QFileInfo(device).group();
@@ -104,7 +102,8 @@ ProbeResult probe(int n, Modulo1 &link, SerialPortService &port, LinkView &view,
     }
 
     link.port_connected = true;
-    host.setLanguage(kEnglish);
+    // The port window speaks English only, and a port choice switches the messages to English.
+    host.setLanguage(Language::English);
 
     // A late answer waiting on the line would be read as the answer to the probe. On a network
     // line this runs on the connection the probe then uses.

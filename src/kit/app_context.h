@@ -3,6 +3,7 @@
 // printer, the database with its open record sets, the language, the level unit and the kept
 // settings.
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/pass_notifier.h"
 #include "db/dbengine.h"
@@ -31,9 +32,9 @@ struct AppContext
     Dialogs &dialogs;
     Printer &printer;
     Database *db = nullptr;
-    PlanSets plans;     // plan list, program table, and the plan opened last by either window
-    RecordSet asl_set;  // the satellite table
-    int language = 4;   // 0 English, 4 Italian: the column of the message table
+    PlanSets plans;    // plan list, program table, and the plan opened last by either window
+    RecordSet asl_set; // the satellite table
+    Language language = Language::Italian;
     int level_unit = 0; // 0 dBuV, 1 dBmV, 2 dBm
     Messages messages;
     // Set by the Real Time window while it is open: true while a plan run or a timed run over a

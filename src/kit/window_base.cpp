@@ -56,7 +56,7 @@ void ChildWindow::cmdexit_Click()
 
 Language ChildWindow::language() const
 {
-    return language_of_column(app_.language);
+    return app_.language;
 }
 
 void ChildWindow::tooltip(QWidget *control, const char *english, const char *italian)

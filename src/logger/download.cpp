@@ -46,7 +46,7 @@ constexpr ToolbarEntry toolButtons[] = {
                    QStyle::SP_FileDialogDetailedView), // 12
 };
 
-const QString dwlFilter()
+const QString dwl_filter()
 {
     return QStringLiteral("(*.dwl)|*.dwl");
 }
@@ -184,7 +184,7 @@ void download::download_with(LoggerJob job)
 
 QString download::nothing_downloaded(const QString &command)
 {
-    const int language = app().language;
+    const Language language = app().language;
     const QString what =
         own_message(nothing_key(app().link.last_outcome(), app().link.mute_commands), language);
     const QString where = last_download_file_.isEmpty()
@@ -244,7 +244,7 @@ void download::cmdsave_Click()
     }
     // A fresh name each time: a cancelled dialog never falls back on the last file chosen.
     QString chosen;
-    if (!app().dialogs.saveFile(dwlFilter(), chosen) || chosen.isEmpty())
+    if (!app().dialogs.saveFile(dwl_filter(), chosen) || chosen.isEmpty())
         return;
     // The dialog has given a name typed without an extension its ".dwl" and asked before
     // overwriting that file. A save that fails leaves the earlier file and the label as they were.
@@ -258,7 +258,7 @@ void download::cmdsave_Click()
 void download::cmdrecall_Click()
 {
     QString chosen;
-    if (!app().dialogs.openFile(dwlFilter(), chosen) || chosen.isEmpty())
+    if (!app().dialogs.openFile(dwl_filter(), chosen) || chosen.isEmpty())
         return;
     if (refuse_to_open(chosen))
         return;
@@ -283,7 +283,7 @@ bool download::refuse_to_open(const QString &fileName)
     const QFileInfo info(fileName);
     if (!info.exists())
         return false;
-    const int language = app().language;
+    const Language language = app().language;
     // A device, a pipe or a folder never ends, or blocks, or is no listing: it is not opened.
     if (!info.isFile()) {
         error_text(own_message("dwl_not_a_file", language).arg(QDir::toNativeSeparators(fileName)));
@@ -291,7 +291,7 @@ bool download::refuse_to_open(const QString &fileName)
     }
     // The box's text is never shorter than the file: a larger file can never be shown whole.
     if (info.size() > listing_limit) {
-        const QLocale locale(language == 4 ? QLocale::Italian : QLocale::English);
+        const QLocale locale(language == Language::Italian ? QLocale::Italian : QLocale::English);
         error_text(own_message("dwl_too_big", language)
                        .arg(QDir::toNativeSeparators(fileName), locale.toString(info.size()),
                             locale.toString(qint64(listing_limit))));
@@ -303,7 +303,7 @@ bool download::refuse_to_open(const QString &fileName)
 void download::cmddelete_Click()
 {
     QString chosen;
-    if (!app().dialogs.openFile(dwlFilter(), chosen) || chosen.isEmpty())
+    if (!app().dialogs.openFile(dwl_filter(), chosen) || chosen.isEmpty())
         return;
     clear_listing();
     // Only listings: the database, a log or any other file picked by mistake stays.

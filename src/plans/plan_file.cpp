@@ -342,7 +342,7 @@ public:
     }
 };
 
-const QStringList &programFields()
+const QStringList &program_fields()
 {
     static const QStringList names{"number",        "frequency",   "first_if",          "oscillator",
                                    "digital",       "symbol_rate", "channel_bandwidth", "lnb_supply",
@@ -353,7 +353,7 @@ const QStringList &programFields()
     return names;
 }
 
-const QStringList &planFields()
+const QStringList &plan_fields()
 {
     static const QStringList names{"format", "version", "name", "oscillators", "programs"};
     return names;
@@ -371,11 +371,11 @@ bool plain_decimal(const QString &text, int maxChars)
     return text.size() <= maxChars && matches(text, "[0-9]+(\\.[0-9]+)?");
 }
 
-bool readProgram(Checker &c, const Node &n, const QString &path, ProgramRecord &p)
+bool read_program_object(Checker &c, const Node &n, const QString &path, ProgramRecord &p)
 {
     if (n.type != Node::Type::Object)
         return c.fail(Kind::NotAnObject, n.line, path);
-    if (!c.fields(n, path, programFields()))
+    if (!c.fields(n, path, program_fields()))
         return false;
     const auto at = [&](const char *name) -> const Node & { return *n.member(QLatin1String(name)); };
     const auto f = [&](const char *name) { return Checker::join(path, QLatin1String(name)); };
@@ -422,7 +422,7 @@ bool readProgram(Checker &c, const Node &n, const QString &path, ProgramRecord &
            limit("chber_max", p.chber_max) && limit("mer_min", p.mer_min) && limit("mer_max", p.mer_max);
 }
 
-QString jsonText(const QString &text)
+QString json_text(const QString &text)
 {
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {
@@ -453,7 +453,7 @@ QString jsonText(const QString &text)
 }
 
 // The shortest text that reads back as the same double.
-QString jsonNumber(double value)
+QString json_number(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -464,12 +464,12 @@ QByteArray plan_file_bytes(const PlanFile &plan)
 {
     QString out;
     out += QStringLiteral("{\n");
-    out += QStringLiteral("  \"format\": %1,\n").arg(jsonText(QLatin1String(planFileFormat)));
+    out += QStringLiteral("  \"format\": %1,\n").arg(json_text(QLatin1String(planFileFormat)));
     out += QStringLiteral("  \"version\": %1,\n").arg(planFileVersion);
-    out += QStringLiteral("  \"name\": %1,\n").arg(jsonText(plan.name));
+    out += QStringLiteral("  \"name\": %1,\n").arg(json_text(plan.name));
     out += QStringLiteral("  \"oscillators\": [%1, %2, %3, %4],\n")
-               .arg(jsonNumber(plan.config.loc_osc[0]), jsonNumber(plan.config.loc_osc[1]),
-                    jsonNumber(plan.config.loc_osc[2]), jsonNumber(plan.config.loc_osc[3]));
+               .arg(json_number(plan.config.loc_osc[0]), json_number(plan.config.loc_osc[1]),
+                    json_number(plan.config.loc_osc[2]), json_number(plan.config.loc_osc[3]));
     out += QStringLiteral("  \"programs\": [");
     bool first = true;
     for (const ProgramRecord &p : plan.programs) {
@@ -480,28 +480,28 @@ QByteArray plan_file_bytes(const PlanFile &plan)
                        .arg(QLatin1String(name), value, last ? QString() : QStringLiteral(","));
         };
         out += QStringLiteral("    {\n");
-        line("number", jsonText(p.pg_num));
-        line("frequency", jsonText(p.frequenza));
+        line("number", json_text(p.pg_num));
+        line("frequency", json_text(p.frequenza));
         line("first_if", p.loc_osc ? QStringLiteral("true") : QStringLiteral("false"));
         line("oscillator", QString::number(p.loc_osc0));
         line("digital", QString::number(p.sat_ad));
-        line("symbol_rate", jsonText(p.qpsk_symbolrate));
-        line("channel_bandwidth", jsonNumber(p.satchbw));
+        line("symbol_rate", json_text(p.qpsk_symbolrate));
+        line("channel_bandwidth", json_number(p.satchbw));
         line("lnb_supply", QString::number(p.lnb_volt));
         line("tone_22khz", QString::number(p.K22));
         line("diseqc", QString::number(p.diseqc_cmd));
         line("diseqc_2", QString::number(p.diseqc_cmd2));
-        line("logger_position", jsonText(p.logger_pos));
+        line("logger_position", json_text(p.logger_pos));
         line("logger_active", QString::number(p.logger_state));
-        line("monitor", jsonNumber(p.monitor_state));
-        line("level_min", jsonText(p.lev_min));
-        line("level_max", jsonText(p.lev_max));
-        line("cn_min", jsonText(p.noise_min));
-        line("cn_max", jsonText(p.noise_max));
-        line("chber_min", jsonText(p.chber_min));
-        line("chber_max", jsonText(p.chber_max));
-        line("mer_min", jsonText(p.mer_min));
-        line("mer_max", jsonText(p.mer_max), true);
+        line("monitor", json_number(p.monitor_state));
+        line("level_min", json_text(p.lev_min));
+        line("level_max", json_text(p.lev_max));
+        line("cn_min", json_text(p.noise_min));
+        line("cn_max", json_text(p.noise_max));
+        line("chber_min", json_text(p.chber_min));
+        line("chber_max", json_text(p.chber_max));
+        line("mer_min", json_text(p.mer_min));
+        line("mer_max", json_text(p.mer_max), true);
         out += QStringLiteral("    }");
     }
     out += plan.programs.empty() ? QStringLiteral("]\n") : QStringLiteral("\n  ]\n");
@@ -550,7 +550,7 @@ PlanFileRead read_plan_file(const QByteArray &bytes)
                {QString::number(planFileVersion)});
         return done();
     }
-    if (!c.fields(root, QString(), planFields()))
+    if (!c.fields(root, QString(), plan_fields()))
         return done();
 
     PlanFile plan;
@@ -589,7 +589,7 @@ PlanFileRead read_plan_file(const QByteArray &bytes)
         const Node &n = programs.items[i];
         const QString path = QStringLiteral("programs[%1]").arg(i);
         ProgramRecord p;
-        if (!readProgram(c, n, path, p))
+        if (!read_program_object(c, n, path, p))
             return done();
         p.nome = plan.name;
         // The editor's duplicate checks: one program a number, one program a logger position
@@ -610,7 +610,7 @@ PlanFileRead read_plan_file(const QByteArray &bytes)
     return result;
 }
 
-QString plan_file_problem_text(const PlanFileProblem &problem, int language)
+QString plan_file_problem_text(const PlanFileProblem &problem, Language language)
 {
     const QString arg = problem.detailArgs.value(0);
     // The detail: a word of its own (a type, the values allowed, what the reader met), with the

@@ -9,6 +9,7 @@
 // are then written as the file holds them: the window's store-time rules would change values
 // and a plan exported and imported again would no longer be the same plan.
 
+#include "core/language.h"
 #include "plans/program_record.h"
 
 #include <QByteArray>
@@ -70,8 +71,8 @@ struct PlanFileRead
 
 PlanFileRead read_plan_file(const QByteArray &bytes);
 
-// The problem in words (language 4 Italian, else English), with its line and field.
-QString plan_file_problem_text(const PlanFileProblem &problem, int language);
+// The problem in words in the language, with its line and field.
+QString plan_file_problem_text(const PlanFileProblem &problem, Language language);
 
 // ---- the plan tables, for export and import. Every failure is a DbError.
 

@@ -229,7 +229,7 @@ void program_set::tell_not_stored(NotStored why, const QString &detail)
         tell(limit ? "ps_level_min_not_number" : "ps_store_failed", detail);
         return;
     }
-    const int language = app().language;
+    const Language language = app().language;
     const QString reason =
         limit ? own_message("ps_level_min_not_number_reason", language).arg(detail) : detail;
     const QString text =

@@ -35,7 +35,7 @@ constexpr qreal section_gap = 8;   // after each section
 constexpr qreal signing_room = 36; // above each signature line
 constexpr int note_chars = 1000;
 
-QFont pointFont(int points, bool bold = false)
+QFont point_font(int points, bool bold = false)
 {
     QFont f(QStringLiteral("Helvetica"));
     f.setPixelSize(points);
@@ -53,7 +53,7 @@ const char *const kept_keys[] = {"report/customer", "report/site", "report/techn
 
 // A field as the report takes it: one line (control characters made blanks), trimmed, at most
 // `chars` characters.
-QString oneLine(QString text, int chars)
+QString one_line(QString text, int chars)
 {
     for (QChar &c : text) {
         if (c.category() == QChar::Other_Control)
@@ -62,7 +62,7 @@ QString oneLine(QString text, int chars)
     return text.trimmed().left(chars).trimmed();
 }
 
-QString *headerField(ReportHeader &h, int k)
+QString *header_field(ReportHeader &h, int k)
 {
     QString *fields[] = {&h.customer, &h.site, &h.technician, &h.job};
     return fields[k];
@@ -80,7 +80,7 @@ struct Table
     bool narrowed = false; // the columns were narrowed to the page: a text may need cutting
 };
 
-Table makeTable(const ReportData &data, const QFont &cell, const QFont &cellBold, qreal room)
+Table make_table(const ReportData &data, const QFont &cell, const QFont &cellBold, qreal room)
 {
     QVector<CsvRow> rows;
     rows.reserve(data.rows.size());
@@ -149,7 +149,7 @@ Table makeTable(const ReportData &data, const QFont &cell, const QFont &cellBold
 class Sheet
 {
 public:
-    Sheet(QPainter *painter, QPdfWriter *writer, QSizeF room, int pages, int language)
+    Sheet(QPainter *painter, QPdfWriter *writer, QSizeF room, int pages, Language language)
         : painter_(painter), writer_(writer), width_(room.width()), height_(room.height() - footer_room),
           pages_(pages), language_(language)
     {
@@ -181,7 +181,7 @@ private:
     {
         if (!painter_)
             return;
-        painter_->setFont(pointFont(7));
+        painter_->setFont(point_font(7));
         painter_->setPen(Qt::black);
         painter_->drawText(QRectF(0, height_ + 4, width_, footer_room - 4), Qt::AlignRight | Qt::AlignBottom,
                            own_message("report_page", language_).arg(page_).arg(pages_));
@@ -192,26 +192,26 @@ private:
     qreal width_;
     qreal height_;
     int pages_;
-    int language_;
+    Language language_;
     int page_ = 1;
 };
 
-qreal textHeight(const QFont &font, const QString &text, qreal width)
+qreal text_height(const QFont &font, const QString &text, qreal width)
 {
     return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
 }
 
 // Lays the report out on `sheet`, drawing when it has a painter.
-void layOut(Sheet &sheet, const ReportData &data, const Table &table, int language)
+void lay_out(Sheet &sheet, const ReportData &data, const Table &table, Language language)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
     QPainter *p = sheet.painter();
-    const QFont title = pointFont(16, true);
-    const QFont heading = pointFont(11, true);
-    const QFont body = pointFont(9);
-    const QFont bold = pointFont(9, true);
-    const QFont cell = pointFont(7);
-    const QFont cellBold = pointFont(7, true);
+    const QFont title = point_font(16, true);
+    const QFont heading = point_font(11, true);
+    const QFont body = point_font(9);
+    const QFont bold = point_font(9, true);
+    const QFont cell = point_font(7);
+    const QFont cellBold = point_font(7, true);
     const qreal width = sheet.width();
 
     const auto text = [&](const QFont &font, const QRectF &box, const QString &t, const QColor &colour) {
@@ -223,14 +223,14 @@ void layOut(Sheet &sheet, const ReportData &data, const Table &table, int langua
     };
     // A paragraph: a long one wraps onto as many lines as it needs.
     const auto line = [&](const QFont &font, const QString &t, const QColor &colour = Qt::black) {
-        const qreal h = textHeight(font, t, width);
+        const qreal h = text_height(font, t, width);
         sheet.need(h + 2);
         text(font, QRectF(0, sheet.y, width, h), t, colour);
         sheet.y += h + 2;
     };
     // A heading stays on the page of the first `keep` points of what it heads.
     const auto headingLine = [&](const QString &t, qreal keep) {
-        const qreal h = textHeight(heading, t, width) + 3;
+        const qreal h = text_height(heading, t, width) + 3;
         sheet.need(h + keep);
         text(heading, QRectF(0, sheet.y, width, h), t, Qt::black);
         sheet.y += h;
@@ -262,8 +262,8 @@ void layOut(Sheet &sheet, const ReportData &data, const Table &table, int langua
         captionWidth = std::max(captionWidth, QFontMetricsF(bold).horizontalAdvance(caption) + 6);
     for (const auto &[caption, value] : fields) {
         const QString shown = value.isEmpty() ? QStringLiteral("-") : value;
-        const qreal h =
-            std::max(textHeight(bold, caption, captionWidth), textHeight(body, shown, width - captionWidth));
+        const qreal h = std::max(text_height(bold, caption, captionWidth),
+                                 text_height(body, shown, width - captionWidth));
         sheet.need(h + 2);
         text(bold, QRectF(0, sheet.y, captionWidth, h), caption, Qt::black);
         text(body, QRectF(captionWidth, sheet.y, width - captionWidth, h), shown, Qt::black);
@@ -277,7 +277,7 @@ void layOut(Sheet &sheet, const ReportData &data, const Table &table, int langua
 
     const ReportSummary sum = report_summary(data.rows);
     const QString counts = msg("report_counts").arg(sum.rows).arg(sum.pass).arg(sum.fail);
-    headingLine(msg("report_summary"), textHeight(bold, counts, width) + 2);
+    headingLine(msg("report_summary"), text_height(bold, counts, width) + 2);
     line(bold, counts);
     sheet.y += section_gap;
 
@@ -285,7 +285,7 @@ void layOut(Sheet &sheet, const ReportData &data, const Table &table, int langua
         return msg(l.enabled ? "report_limit_on" : "report_limit_off").arg(l.name, l.min, l.max);
     };
     headingLine(msg("report_limits"),
-                data.limits.empty() ? 0 : textHeight(body, limitText(data.limits.front()), width) + 2);
+                data.limits.empty() ? 0 : text_height(body, limitText(data.limits.front()), width) + 2);
     for (const ReportLimit &l : data.limits)
         line(body, limitText(l));
     sheet.y += section_gap;
@@ -337,7 +337,7 @@ void layOut(Sheet &sheet, const ReportData &data, const Table &table, int langua
         // The heading, the titles and the first row (or the line that says there is none) stay
         // together.
         headingLine(msg(headingKey),
-                    row_step + (shown.isEmpty() ? textHeight(body, none, width) + 2 : row_step));
+                    row_step + (shown.isEmpty() ? text_height(body, none, width) + 2 : row_step));
         tableRow(table.titles, true);
         for (const qsizetype r : shown) {
             if (sheet.need(row_step))
@@ -371,7 +371,7 @@ void layOut(Sheet &sheet, const ReportData &data, const Table &table, int langua
 
     // The signatures: a line for each, the technician's on the left, the customer's on the
     // right, each with its caption and the name from the header block under it.
-    const qreal lineHeight = textHeight(body, QStringLiteral("X"), width);
+    const qreal lineHeight = text_height(body, QStringLiteral("X"), width);
     headingLine(msg("report_signatures"), signing_room + 2 * lineHeight + 4);
     const qreal column = (width - 30) / 2;
     const qreal signLine = sheet.y + signing_room;
@@ -442,7 +442,7 @@ ReportHeader kept_report_header(const QSettings *settings)
         // A text with a comma, written into the file by hand without quotes, reads as a list.
         const QString text =
             v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1String(", ")) : v.toString();
-        *headerField(h, k) = oneLine(text, report_field_chars);
+        *header_field(h, k) = one_line(text, report_field_chars);
     }
     return h;
 }
@@ -453,11 +453,11 @@ void keep_report_header(QSettings *settings, const ReportHeader &header)
         return;
     ReportHeader h = header;
     for (int k = 0; k < 4; ++k)
-        settings->setValue(QLatin1String(kept_keys[k]), oneLine(*headerField(h, k), report_field_chars));
+        settings->setValue(QLatin1String(kept_keys[k]), one_line(*header_field(h, k), report_field_chars));
     settings->sync();
 }
 
-bool ask_report_header(Dialogs &dialogs, QSettings *settings, int language, ReportData &data)
+bool ask_report_header(Dialogs &dialogs, QSettings *settings, Language language, ReportData &data)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
     const ReportHeader kept = kept_report_header(settings);
@@ -471,13 +471,13 @@ bool ask_report_header(Dialogs &dialogs, QSettings *settings, int language, Repo
     if (!dialogs.formBox(msg("report_dialog_title"), lines))
         return false;
     for (int k = 0; k < 4; ++k)
-        *headerField(data.header, k) = oneLine(lines[k].text, report_field_chars);
-    data.note = oneLine(lines[4].text, note_chars);
+        *header_field(data.header, k) = one_line(lines[k].text, report_field_chars);
+    data.note = one_line(lines[4].text, note_chars);
     keep_report_header(settings, data.header);
     return true;
 }
 
-bool write_report(const ReportData &data, const QString &fileName, int language, QString *error)
+bool write_report(const ReportData &data, const QString &fileName, Language language, QString *error)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
     const auto failed = [&] {
@@ -512,18 +512,18 @@ bool write_report(const ReportData &data, const QString &fileName, int language,
     writer.setCreator(info.creator);
     const QSizeF room = writer.pageLayout().paintRect(QPageLayout::Point).size();
 
-    const QFont cell = pointFont(7);
-    const QFont cellBold = pointFont(7, true);
-    const Table table = makeTable(data, cell, cellBold, room.width());
+    const QFont cell = point_font(7);
+    const QFont cellBold = point_font(7, true);
+    const Table table = make_table(data, cell, cellBold, room.width());
     Sheet count(nullptr, nullptr, room, 0, language);
-    layOut(count, data, table, language);
+    lay_out(count, data, table, language);
 
     QPainter painter;
     if (!painter.begin(&writer))
         return failed();
     painter.scale(dpi / 72.0, dpi / 72.0);
     Sheet sheet(&painter, &writer, room, count.page(), language);
-    layOut(sheet, data, table, language);
+    lay_out(sheet, data, table, language);
     if (!painter.end())
         return failed();
     pdf.close();

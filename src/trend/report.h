@@ -11,6 +11,8 @@
 // heading stays on the page of what it heads. The file's document information (title, author,
 // subject, creator) is filled in. Its texts follow the language.
 
+#include "core/language.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSizeF>
@@ -98,10 +100,10 @@ ReportHeader kept_report_header(const QSettings *settings);
 void keep_report_header(QSettings *settings, const ReportHeader &header);
 // The report dialog: the header block, proposed as it was kept, and the note. On OK the fields
 // go into data (trimmed) and the header block is kept for the next report; false on Cancel.
-bool ask_report_header(Dialogs &dialogs, QSettings *settings, int language, ReportData &data);
+bool ask_report_header(Dialogs &dialogs, QSettings *settings, Language language, ReportData &data);
 
-// Writes the report; false, with *error, when the file cannot be written. language: 4 Italian,
-// anything else English.
-bool write_report(const ReportData &data, const QString &fileName, int language, QString *error = nullptr);
+// Writes the report in the language; false, with *error, when the file cannot be written.
+bool write_report(const ReportData &data, const QString &fileName, Language language,
+                  QString *error = nullptr);
 
 } // namespace zt7

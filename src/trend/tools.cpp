@@ -43,7 +43,7 @@ ReportData page_report(const PageSnapshot &page)
     return data;
 }
 
-QString log_report(const QString &fileName, ReportData &data, int language)
+QString log_report(const QString &fileName, ReportData &data, Language language)
 {
     // The page's own reader: what a log holds is read as the "save" key loads it.
     const TextLines file = read_text_lines(fileName, MeasurementPage::MaxRows - 2, log_line_bytes);
@@ -61,7 +61,7 @@ void report_Click(AppContext &app, const std::optional<PageSnapshot> &page, tren
                   const QString &firmware)
 {
     Dialogs &dialogs = app.dialogs;
-    const int lang = app.language;
+    const Language lang = app.language;
     ReportData data;
     bool fromPage = false;
     if (page && !page->rows.isEmpty())
@@ -100,7 +100,7 @@ void report_Click(AppContext &app, const std::optional<PageSnapshot> &page, tren
 void export_csv_Click(AppContext &app, const std::optional<PageSnapshot> &page, const QLocale &locale)
 {
     Dialogs &dialogs = app.dialogs;
-    const int lang = app.language;
+    const Language lang = app.language;
     if (!page) {
         dialogs.messageBox(own_message("csv_no_page", lang), QStringLiteral("CSV"), MsgButtons::Ok,
                            MsgIcon::Exclamation);

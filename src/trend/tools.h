@@ -23,7 +23,7 @@ std::vector<ReportLimit> report_limits(const AlarmSet &alarms);
 ReportData page_report(const PageSnapshot &page);
 // The report of a log file's rows. Empty when read, otherwise why not, in `language`: the file
 // cannot be read, or a line of it is longer than a page row can be (a file that is no log).
-QString log_report(const QString &fileName, ReportData &data, int language);
+QString log_report(const QString &fileName, ReportData &data, Language language);
 
 // "Report...": from the page (when the Real Time window is open, `page` is its snapshot, and it
 // holds rows; the operator may choose a log file instead) or from a log file, with the header
