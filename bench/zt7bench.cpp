@@ -82,8 +82,9 @@ void report_ms()
     out.flush();
 }
 
-// bench_cli.cpp: zt7ctl from start to exit.
+// bench_cli.cpp: zt7ctl from start to exit, and its measurement run against the engine's.
 void bench_cli_start(bool *ran);
+void cli_measure_ratio();
 
 void cli_start_ms()
 {
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
         {"transfer_ratio", transfer_ratio}, {"trend_append_us", trend_append_us},
         {"report_ms", report_ms},           {"startup_ratio", startup_ratio},
         {"pass_scripted_port_ms", pass_ms}, {"db_browse_ms", db_browse_ms},
-        {"cli_start_ms", cli_start_ms},
+        {"cli_start_ms", cli_start_ms},     {"cli_measure_ratio", cli_measure_ratio},
     };
     const QStringList wanted = app.arguments().mid(1);
     for (const auto &[name, run] : figures) {

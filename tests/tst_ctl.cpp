@@ -81,9 +81,13 @@ QByteArray readFile(const QString &path)
 // A folder with a database holding the plan SAT, imported with zt7ctl itself.
 struct PlanFolder
 {
-    bool make()
+    // unmonitored: the plan's second program left out of the measurements.
+    bool make(bool unmonitored = false)
     {
-        if (!writeFile(dir.filePath(QStringLiteral("sat.json")), kPlanFile))
+        QByteArray file(kPlanFile);
+        if (unmonitored)
+            file.replace(file.lastIndexOf("\"monitor\": 1"), 12, "\"monitor\": 0");
+        if (!writeFile(dir.filePath(QStringLiteral("sat.json")), file))
             return false;
         return runCtl({QStringLiteral("plan"), QStringLiteral("import"), QStringLiteral("sat.json")},
                       options())
@@ -170,6 +174,7 @@ void tst_ctl::versionAndHelp()
                                "satellites list",
                                "satellites backup",
                                "satellites restore",
+                               "tune",
                                "measure",
                                "clock",
                                "logo",
@@ -214,7 +219,7 @@ void tst_ctl::bashCompletionKnowsEveryCommandAndOption()
                      qPrintable(m.captured(0)));
         ++commands;
     }
-    QCOMPARE(commands, 16);
+    QCOMPARE(commands, 17);
 }
 
 void tst_ctl::usageErrors_data()
@@ -239,6 +244,38 @@ void tst_ctl::usageErrors_data()
                                                    "--mode", "0",        "--unit", "dBW"}
                                     << "The option --unit takes dBuV, dBmV, dBm, not \"dBW\".";
     QTest::newRow("port 11") << QStringList{"probe", "--port", "11"} << "There is no port 11";
+    // The set-up options of tune and measure, refused before the meter and the database.
+    QTest::newRow("a quantity of the other path")
+        << QStringList{"measure", "--port", "/dev/null", "--analog", "--measure", "CarrierLev,MER"}
+        << "MER is not read on the analog path";
+    QTest::newRow("a tone that is neither ON nor OFF")
+        << QStringList{"tune", "--port", "/dev/null", "--tone", "22"}
+        << "The option --tone takes ON, OFF, not \"22\".";
+    QTest::newRow("an LNB supply the list has not")
+        << QStringList{"measure", "--port", "/dev/null", "--lnb", "24V"}
+        << "The option --lnb takes OFF, 13V, 18V, not \"24V\".";
+    QTest::newRow("a DiSEqC entry past the list")
+        << QStringList{"tune", "--port", "/dev/null", "--diseqc", "74"}
+        << "The option --diseqc takes an entry";
+    QTest::newRow("a DiSEqC text the list holds twice")
+        << QStringList{"tune", "--port", "/dev/null", "--diseqc", "Po 1-V-l LO"}
+        << "The option --diseqc takes";
+    QTest::newRow("a frequency that is no number")
+        << QStringList{"tune", "--port", "/dev/null", "--freq", "abc"}
+        << "The option --freq takes a frequency";
+    QTest::newRow("both paths") << QStringList{"tune", "--port", "/dev/null", "--digital", "--analog"}
+                                << "The option --analog takes one path";
+    QTest::newRow("a plan without a program")
+        << QStringList{"tune", "--port", "/dev/null", "--plan", "SAT"} << "--plan and --program go together.";
+    QTest::newRow("a program number past 99")
+        << QStringList{"measure", "--port", "/dev/null", "--plan", "SAT", "--program", "100"}
+        << "The option --program takes a program number, 0-99, not \"100\".";
+    QTest::newRow("a tuning option beside a plan")
+        << QStringList{"tune", "--port", "/dev/null", "--plan", "SAT", "--program", "1", "--tone", "ON"}
+        << "--tone does not go with --plan";
+    QTest::newRow("a tuning option on another command")
+        << QStringList{"clock", "--port", "/dev/null", "--lnb", "13V"}
+        << "the command \"clock\" takes no option --lnb";
 }
 
 void tst_ctl::usageErrors()
@@ -306,6 +343,19 @@ void tst_ctl::outcomes_data()
     QTest::newRow("no such plan to transfer")
         << "plans" << QStringList{"plan", "transfer", "NOPE", "--mode", "0", "--yes", "--port", "@pty"} << 8
         << "There is no plan NOPE.";
+    QTest::newRow("no such program") << "plans" << QStringList{"tune", "--plan", "SAT", "--program",
+                                                               "5",    "--port", "@pty"}
+                                     << 8 << "The plan SAT has no program 5.";
+    QTest::newRow("a program left out of the measurements")
+        << "unmonitored" << QStringList{"measure", "--plan", "SAT", "--program", "2", "--port", "@pty"} << 9
+        << "The program 002 of the plan SAT is not measured";
+    QTest::newRow("no such plan to measure")
+        << "plans" << QStringList{"measure", "--plan", "NOPE", "--program", "1", "--port", "@pty"} << 8
+        << "There is no plan NOPE.";
+    QTest::newRow("a quantity of the program's other path")
+        << "plans"
+        << QStringList{"measure", "--plan", "SAT", "--program", "2", "--measure", "MER", "--port", "@pty"}
+        << 2 << "MER is not read on the analog path";
     QTest::newRow("a plan that exists") << "plans" << QStringList{"plan", "import", "sat.json"} << 6
                                         << "A plan named SAT exists already: give --replace";
     QTest::newRow("not confirmed") << "plans"
@@ -334,8 +384,8 @@ void tst_ctl::outcomes()
     options.oldModel = setup == QLatin1String("old");
     QVERIFY2(meter.start(options), qPrintable(meter.sim.errorText()));
     PlanFolder folder;
-    if (setup == QLatin1String("plans"))
-        QVERIFY(folder.make());
+    if (setup == QLatin1String("plans") || setup == QLatin1String("unmonitored"))
+        QVERIFY(folder.make(setup == QLatin1String("unmonitored")));
     if (setup == QLatin1String("garbage-db"))
         QVERIFY(writeFile(folder.dir.filePath(QStringLiteral("QEVZT7_03.db")), QByteArray(4096, 'x')));
     DeviceLock lock;
@@ -353,10 +403,11 @@ void tst_ctl::outcomes()
     const CtlRun r = runCtl(arguments, folder.options());
     QVERIFY2(r.exitCode == exitCode, qPrintable(explain(r)));
     QVERIFY2(QString::fromLocal8Bit(r.err).contains(said), qPrintable(explain(r)));
-    // Refused before the meter: nothing reached it (the silent one received the probe).
-    if (setup != QLatin1String("silent") && exitCode != 9)
+    // Refused before the meter: nothing reached it (the silent one received the probe, the one
+    // without a locator the probe that told it).
+    if (setup != QLatin1String("silent") && setup != QLatin1String("old"))
         QVERIFY2(meter.sent().isEmpty(), qPrintable(meter.sent().join(u';')));
-    if (exitCode == 9)
+    if (setup == QLatin1String("old"))
         QCOMPARE(meter.sent(), (QStringList{"ATTEN?", "VER?"}));
     // A refused database file is left as it was, and no database is made where there was none.
     if (setup == QLatin1String("garbage-db"))

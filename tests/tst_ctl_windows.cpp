@@ -19,6 +19,7 @@
 #include "jobs/asl_rules.h"
 #include "kit/qt_dialogs.h"
 #include "link/clock.h"
+#include "link/formats.h"
 #include "link/port_router.h"
 #include "logger/download.h"
 #include "plans/plan_file.h"
@@ -146,6 +147,10 @@ private slots:
     void satellitesLikeTheSatelliteWindow_data();
     void satellitesLikeTheSatelliteWindow();
     void clockAndLogoLikeTheConfigurationWindow();
+    void tuneLikeTheRealTimeWindow_data();
+    void tuneLikeTheRealTimeWindow();
+    void planProgramLikeTheRealTimeWindow_data();
+    void planProgramLikeTheRealTimeWindow();
     void measureLikeTheRealTimeWindow_data();
     void measureLikeTheRealTimeWindow();
     void measureRefusesAQuantityOfTheOtherPath_data();
@@ -409,11 +414,187 @@ void tst_ctl_windows::clockAndLogoLikeTheConfigurationWindow()
     QVERIFY2(!f.dialogs.unexpected(), qPrintable(f.dialogs.unexpectedText()));
 }
 
+void tst_ctl_windows::tuneLikeTheRealTimeWindow_data()
+{
+    QTest::addColumn<bool>("digital");
+    QTest::addColumn<bool>("tcp");
+    QTest::newRow("digital, pty") << true << false;
+    QTest::newRow("digital, tcp") << true << true;
+    QTest::newRow("analog, pty") << false << false;
+}
+
+// Every tuning option against the window's controls, the operator acting on them in the order
+// the command line sends them: the same commands, the QPSK key's read-backs included.
+void tst_ctl_windows::tuneLikeTheRealTimeWindow()
+{
+    QFETCH(bool, digital);
+    QFETCH(bool, tcp);
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    realtime &w = f.open();
+    int enter = 13;
+    const auto tune = [&] {
+        if (digital) {
+            w.barracomandi_ButtonClick(QStringLiteral("qpsk"));
+            w.cmdlev[1]->trigger();
+            w.ol_freq->setText(QStringLiteral("9750"));
+            w.locopt[1]->select();
+            w.fsat->setText(QStringLiteral("11000"));
+            w.fsat_KeyPress(enter);
+            w.satlnb_state->setListIndex(2);
+            w.k22_state->setListIndex(0);
+            w.diseqc_cmd->setListIndex(8);
+            w.srqpsk_txt->setText(QStringLiteral("1000"));
+            w.srqpsk_txt_KeyPress(enter);
+            w.chbws->setText(QStringLiteral("8"));
+            w.chbws_KeyPress(enter);
+        } else {
+            w.barracomandi_ButtonClick(QStringLiteral("analogico"));
+            w.fsat->setText(QStringLiteral("1450"));
+            w.fsat_KeyPress(enter);
+            w.satlnb_state->setListIndex(1);
+            w.k22_state->setListIndex(1);
+            w.diseqc_cmd->setListIndex(37); // the first "Po 1-V-l LO"
+        }
+    };
+    // As in every comparison here, the window's second run is the one compared: the command
+    // line's run starts where a run left the instrument.
+    tune();
+    f.mark();
+    tune();
+    const QStringList window = f.sent();
+    QVERIFY2(!f.dialogs.unexpected(), qPrintable(f.dialogs.unexpectedText()));
+    if (digital) {
+        // The QPSK key: the tone off, and once more as the 22 kHz list shows "OFF" (its own
+        // Click), then the symbol rate read back; the oscillator option reads the frequency back.
+        QCOMPARE(window.mid(0, 3), (QStringList{"TONE22K 00", "TONE22K 00", "SYMBRATEQPSK?"}));
+        QVERIFY(window.contains(QStringLiteral("LOCOSC 1 A 09750")));
+        QVERIFY(window.contains(QStringLiteral("FREQ?")));
+        QCOMPARE(window.mid(window.size() - 6), (QStringList{"LNVOLT 18", "LNB 01", "TONE22K 01", "DISEQC 08",
+                                                             "SYMBRATEQPSK 01500", "CHBW 08"}));
+    } else {
+        QCOMPARE(window, (QStringList{"FREQ 1450.0", "LNVOLT 13", "LNB 01", "TONE22K 00", "DISEQC 37"}));
+    }
+
+    // The options given in another order: the command line keeps the window's.
+    const QStringList arguments =
+        digital ? QStringList{"tune",      "--chbw", "8",    "--symbol-rate", "1000", "--diseqc",
+                              "SW2 ON  V", "--tone", "ON",   "--lnb",         "18V",  "--freq",
+                              "11000",     "--lo",   "9750", "--unit",        "dBmV", "--digital"}
+                : QStringList{"tune",  "--diseqc", "37",     "--tone", "off",
+                              "--lnb", "13V",      "--freq", "1450",   "--analog"};
+    QStringList cli;
+    if (!tcp) {
+        f.mark();
+        const CtlRun r = ctl(QStringList(arguments) << "--port" << f.sim.devicePath());
+        QVERIFY2(r.exitCode == 0, qPrintable(explain(r)));
+        cli = f.sent();
+    } else {
+        NetworkMeter meter;
+        QVERIFY(meter.start());
+        for (int run = 0; run < 2; ++run) {
+            const qsizetype before = meter.sim.received().size();
+            const CtlRun r = ctl(QStringList(arguments) << "--port" << meter.port());
+            QVERIFY2(r.exitCode == 0, qPrintable(explain(r)));
+            cli = meter.sim.received().mid(before);
+        }
+    }
+    QCOMPARE(afterProbe(cli), window);
+}
+
+void tst_ctl_windows::planProgramLikeTheRealTimeWindow_data()
+{
+    QTest::addColumn<int>("first"); // the program of satPrograms() put first in the plan
+    QTest::addColumn<bool>("tcp");
+    QTest::newRow("digital, on an oscillator, pty") << 0 << false;
+    QTest::newRow("digital, on an oscillator, tcp") << 0 << true;
+    QTest::newRow("analog, first IF, pty") << 2 << false;
+}
+
+// A plan's program loaded by the window's "group" key (the plan's first program) and then
+// measured with its level alarm on, against tune and measure --plan: the same commands, and the
+// alarm judged on the program's limits as the window's limit boxes hold them.
+void tst_ctl_windows::planProgramLikeTheRealTimeWindow()
+{
+    QFETCH(int, first);
+    QFETCH(bool, tcp);
+    QVector<ProgramRecord> programs = satPrograms();
+    std::swap(programs[0], programs[first]);
+    // Limits the window's boxes do not start with: a level alarm that trips on the program's.
+    programs[0].lev_min = QStringLiteral("100");
+    programs[0].lev_max = QStringLiteral("110");
+    const ProgramRecord &program = programs[0];
+    const bool digital = program.sat_ad == 1;
+    RealtimeFixture f;
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    PlanSetupRig::replacePlans(f, {{QStringLiteral("SAT"), {9750, 10600, 10000, 10000}, programs}});
+    realtime &w = f.open();
+    if (digital) {
+        w.meas_stated[0]->setValue(1);
+        w.alarm_stated[0]->setValue(1);
+    } else {
+        w.meas_statea[0]->setValue(1);
+        w.alarm_statea[0]->setValue(1);
+    }
+    w.barracomandi_ButtonClick(QStringLiteral("group"));
+    w.measure();
+    f.mark();
+    w.barracomandi_ButtonClick(QStringLiteral("group"));
+    const QStringList windowLoad = f.sent();
+    QCOMPARE(w.prog_num->text(), program.pg_num);
+    QCOMPARE(w.fsat->text(), program.frequenza);
+    QCOMPARE((digital ? w.lev_maxd : w.lev_maxa)->text(), QStringLiteral("110"));
+    // Neither the LNB supply nor the tone list nor the oscillator: the frequency query of the
+    // oscillator option, and on a digital program the QPSK set-up's own commands.
+    QCOMPARE(windowLoad,
+             (digital ? QStringList{"FREQ?", "TONE22K 00", "SYMBRATEQPSK?"} : QStringList{"FREQ?"}));
+    f.mark();
+    w.measure();
+    const QStringList windowPass = f.sent();
+    QVERIFY(w.alarm_raised);
+    QVERIFY2(windowPass.contains(QStringLiteral("FREQ ") + (digital ? "11778" : "0950.0")),
+             qPrintable(windowPass.join(u';')));
+
+    const QString database = f.dir.filePath(QLatin1String(databaseFileName));
+    const QString number = QString::number(text_value(program.pg_num));
+    const QStringList tuneArguments{"tune", "--plan", "sat", "--program", number, "--database", database};
+    const QStringList measureArguments{"measure",
+                                       "--plan",
+                                       "SAT",
+                                       "--program",
+                                       number,
+                                       "--measure",
+                                       digital ? "DCPLev" : "CarrierLev",
+                                       "--alarm",
+                                       digital ? "DCPLev" : "CarrierLev",
+                                       "--database",
+                                       database,
+                                       "--output",
+                                       f.dir.filePath(QStringLiteral("plan.log"))};
+    NetworkMeter meter;
+    if (tcp)
+        QVERIFY(meter.start());
+    SimFixture &sim = tcp ? meter.sim : f.sim;
+    const QString port = tcp ? meter.port() : f.sim.devicePath();
+    const auto run = [&](const QStringList &arguments, int expected) {
+        const qsizetype before = sim.received().size();
+        const CtlRun r = ctl(QStringList(arguments) << "--port" << port);
+        if (r.exitCode != expected)
+            return QStringList{explain(r)};
+        return afterProbe(sim.received().mid(before));
+    };
+    if (tcp) // the network meter brought where the window's fixture's is
+        QCOMPARE(run(measureArguments, 1).size(), (windowLoad + windowPass).size());
+    QCOMPARE(run(tuneArguments, 0), windowLoad);
+    QCOMPARE(run(measureArguments, 1), windowLoad + windowPass);
+    QVERIFY(readFile(f.dir.filePath(QStringLiteral("plan.log"))).contains("\tFAIL\r\n"));
+}
+
 void tst_ctl_windows::measureLikeTheRealTimeWindow_data()
 {
     QTest::addColumn<bool>("digital");
     QTest::addColumn<QString>("quantities");
-    QTest::addColumn<QString>("alarm"); // "" none, else MIN:MAX of the level's alarm
+    QTest::addColumn<QString>("alarm"); // "" none, "start" the boxes' limits, else MIN:MAX of the level's
     QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("exitCode");
     for (const bool tcp : {false, true}) {
@@ -422,6 +603,8 @@ void tst_ctl_windows::measureLikeTheRealTimeWindow_data()
                                                      << "" << tcp << 0;
         QTest::addRow("digital, alarm passed, %s", line) << true << "DCPLev,CHBER,MER"
                                                          << "0:130" << tcp << 0;
+        QTest::addRow("digital, the limits the window starts with, %s", line) << true << "DCPLev,MER"
+                                                                              << "start" << tcp << 0;
         QTest::addRow("digital, alarm tripped, %s", line) << true << "DCPLev,CNDigital,NoiseLev,PVBER,CFO"
                                                           << "120:130" << tcp << 1;
         QTest::addRow("analog, alarm tripped, %s", line) << false << "CarrierLev,CNAnalog,NoiseLev"
@@ -441,11 +624,17 @@ void tst_ctl_windows::measureLikeTheRealTimeWindow()
     RealtimeFixture f;
     QVERIFY2(f.connect(), qPrintable(f.error()));
     realtime &w = f.open();
-    if (digital)
-        w.digitalmode();
-    else
-        w.analogmode();
-    w.fsat->setText(QStringLiteral("1450.0"));
+    // The set-up the command line sends first: the mode key, Enter in the frequency box, and
+    // with the window's starting limits the LNB supply that brings the carrier in.
+    const bool supply = alarm == QLatin1String("start");
+    const auto setUp = [&] {
+        w.barracomandi_ButtonClick(digital ? QStringLiteral("qpsk") : QStringLiteral("analogico"));
+        w.fsat->setText(QStringLiteral("1450"));
+        int enter = 13;
+        w.fsat_KeyPress(enter);
+        if (supply)
+            w.satlnb_state->setListIndex(1);
+    };
     const QStringList names = quantities.split(QLatin1Char(','));
     const QStringList analogNames{"CarrierLev", "CNAnalog", "NoiseLev"};
     const QStringList digitalNames{"DCPLev", "CNDigital", "NoiseLev", "CHBER", "PVBER", "CFO", "MER", "RU"};
@@ -455,9 +644,15 @@ void tst_ctl_windows::measureLikeTheRealTimeWindow()
         else
             w.meas_statea[size_t(analogNames.indexOf(n))]->setValue(1);
     }
-    QStringList arguments{"measure",   "--freq",   "1450.0",
+    QStringList arguments{"measure",   "--freq",   "1450",
                           "--measure", quantities, digital ? "--digital" : "--analog"};
-    if (!alarm.isEmpty()) {
+    if (alarm == QLatin1String("start")) {
+        // The alarm named alone: the limits the window's boxes start with.
+        w.alarm_stated[0]->setValue(1);
+        w.alarm_stated[3]->setValue(1);
+        arguments << QStringLiteral("--alarm") << QStringLiteral("DCPLev,MER") << QStringLiteral("--lnb")
+                  << QStringLiteral("13V");
+    } else if (!alarm.isEmpty()) {
         const QStringList limits = alarm.split(QLatin1Char(':'));
         if (digital) {
             w.alarm_stated[0]->setValue(1);
@@ -470,10 +665,12 @@ void tst_ctl_windows::measureLikeTheRealTimeWindow()
         }
         arguments << QStringLiteral("--alarm") << (digital ? "DCPLev=" : "CarrierLev=") + alarm;
     }
-    // The window's second pass is the one to compare: the first starts where the set-up left the
-    // instrument, the command line's where the window's pass left it.
+    // The window's second set-up and pass are the ones to compare: the first start where the
+    // window's opening left the instrument, the command line's where the window's pass left it.
+    setUp();
     w.measure();
     f.mark();
+    setUp();
     w.measure();
     const QStringList window = f.sent();
     w.storemeas();
@@ -550,7 +747,7 @@ void tst_ctl_windows::measureRefusesAQuantityOfTheOtherPath_data()
         << QStringList{"--measure", "DCPLev", "--alarm", "CNAnalog=1:2"};
     QTest::newRow("an alarm of a quantity without one")
         << QStringList{"--measure", "DCPLev", "--alarm", "CFO=1:2"};
-    QTest::newRow("an alarm without limits") << QStringList{"--measure", "DCPLev", "--alarm", "DCPLev"};
+    QTest::newRow("an alarm with one limit") << QStringList{"--measure", "DCPLev", "--alarm", "DCPLev=20"};
     QTest::newRow("an unknown format") << QStringList{"--measure", "DCPLev", "--format", "xml"};
 }
 

@@ -5,6 +5,7 @@
 #include "ctl/ctl_db.h"
 #include "ctl/ctl_measure.h"
 #include "ctl/ctl_session.h"
+#include "ctl/ctl_tune.h"
 #include "db/dbengine.h"
 #include "instrument/commands.h"
 #include "instrument/diseqc_commands.h"
@@ -351,6 +352,28 @@ int plan_import(Context &c)
     return Success;
 }
 
+// The plan of --plan, read before the meter is touched (tune, measure); nullopt without it.
+int plan_option(Context &c, std::optional<PlanFile> &plan)
+{
+    // One without the other is a usage error, told with the other options' checks.
+    if (!c.inv.has("--plan") || !c.inv.has("--program"))
+        return Success;
+    int exit = Success;
+    auto db = open_database(c, false, exit);
+    if (!db)
+        return exit;
+    const QString name = c.inv.value("--plan").trimmed();
+    try {
+        plan = load_plan(*db, name);
+    } catch (const DbError &e) {
+        return database_failed(c, e);
+    }
+    if (plan)
+        return Success;
+    c.out.error(c.msg("ctl_no_plan").arg(name));
+    return NotFound;
+}
+
 int level_unit_of(Context &c, int &unit)
 {
     const QString given = c.inv.has("--unit") ? c.inv.value("--unit") : QStringLiteral("dBuV");
@@ -426,7 +449,7 @@ int plan_transfer(Context &c, const std::function<int(Session &)> &connect)
 
 // ---- the logger
 
-int logger_job(Context &c, Session &s, LoggerJob job)
+int logger_job(Session &s, LoggerJob job)
 {
     // The Download window opened and its button pressed: "DEVICE 0" as it becomes active.
     s.link().cmd_text = cmd::device_0();
@@ -454,7 +477,7 @@ int logger_download(Context &c, Session &s)
         c.out.progress(c.msg("ctl_progress_bytes").arg(received).arg(qint64(double(received) / seconds)));
     };
     const LoggerJob job = c.inv.has("--last") ? LoggerJob::DownloadLast : LoggerJob::DownloadAll;
-    const int exit = logger_job(c, s, job);
+    const int exit = logger_job(s, job);
     s.port().onReceived = nullptr;
     c.out.endProgress();
     if (exit != Success) {
@@ -712,14 +735,14 @@ int run_command(const Invocation &inv, Output &out)
     if (command == QLatin1String("logger download"))
         return withMeter([&](Session &s) { return logger_download(c, s); });
     if (command == QLatin1String("logger delete-last"))
-        return withMeter([&](Session &s) { return logger_job(c, s, LoggerJob::DeleteLast); });
+        return withMeter([&](Session &s) { return logger_job(s, LoggerJob::DeleteLast); });
     if (command == QLatin1String("logger delete-all")) {
         int exit = Success;
         if (!confirmed(
                 c, c.msg("ctl_confirm_delete_all") + QLatin1Char('\n') + c.row(MessageRow::continue_question),
                 exit))
             return exit;
-        return withMeter([&](Session &s) { return logger_job(c, s, LoggerJob::DeleteAll); });
+        return withMeter([&](Session &s) { return logger_job(s, LoggerJob::DeleteAll); });
     }
     if (command == QLatin1String("satellites list"))
         return withMeter([&](Session &s) { return satellites_list(c, s); });
@@ -741,8 +764,19 @@ int run_command(const Invocation &inv, Output &out)
             return exit;
         return withMeter([&](Session &s) { return satellites_restore(c, s, *entries); });
     }
-    if (command == QLatin1String("measure"))
-        return measure_command(inv, out);
+    if (command == QLatin1String("tune") || command == QLatin1String("measure")) {
+        // The options checked before the plan is looked for: a usage error is one whatever the
+        // database holds.
+        TuneSetup checked;
+        if (const int bad = tune_setup_of(inv, out, nullptr, checked))
+            return bad;
+        std::optional<PlanFile> plan;
+        if (const int failed = plan_option(c, plan))
+            return failed;
+        const PlanFile *given = plan ? &*plan : nullptr;
+        return command == QLatin1String("tune") ? tune_command(inv, out, given)
+                                                : measure_command(inv, out, given);
+    }
     if (command == QLatin1String("db copy"))
         return db_copy(inv, out);
     if (command == QLatin1String("clock"))

@@ -2,6 +2,7 @@
 
 #include "core/own_messages.h"
 #include "ctl/ctl_session.h"
+#include "ctl/ctl_tune.h"
 #include "engine/measure_engine.h"
 #include "engine/measure_log.h"
 #include "engine/measure_rules.h"
@@ -113,7 +114,7 @@ QByteArray csv_line(const QStringList &cells)
 class Sink
 {
 public:
-    Sink(Output &out, QString file, Format format) : out_(out), file_(std::move(file)), format_(format) {}
+    Sink(Output &out, QString file) : out_(out), file_(std::move(file)) {}
 
     bool open()
     {
@@ -167,7 +168,6 @@ public:
 private:
     Output &out_;
     QString file_;
-    Format format_;
 };
 
 // The readings a pass took, as they came.
@@ -205,33 +205,38 @@ QByteArray json_line(const PassSettings &settings, const Collector &pass, const 
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// The limits of an alarm named without them: the program's, as the window's limit boxes hold
+// them once it is loaded, or the boxes' own start.
+AlarmLimits limits_without_given(const TuneSetup &setup, Quantity q)
+{
+    if (!setup.program)
+        return starting_limits(q);
+    const ProgramRecord &p = *setup.program;
+    switch (q) {
+    case Quantity::CarrierLevel:
+    case Quantity::ChannelPower:
+        return {false, p.lev_min, p.lev_max};
+    case Quantity::AnalogCn:
+    case Quantity::DigitalCn:
+        return {false, p.noise_min, p.noise_max};
+    case Quantity::Chber:
+        return {false, p.chber_min, p.chber_max};
+    case Quantity::Mer:
+        return {false, p.mer_min, p.mer_max};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
-int measure_settings(const Invocation &inv, Output &out, PassSettings &s)
+int measure_settings(const Invocation &inv, Output &out, const TuneSetup &setup, PassSettings &s)
 {
-    if (inv.has("--digital") && inv.has("--analog")) {
-        out.error(
-            msg(out, "ctl_bad_value")
-                .arg(QStringLiteral("--analog"), QStringLiteral("--digital"), QStringLiteral("one path")));
-        return UsageError;
-    }
-    s.digital = !inv.has("--analog");
-    if (inv.has("--unit")) {
-        s.level_unit = int(unitNames.indexOf(inv.value("--unit")));
-        if (s.level_unit < 0)
-            return bad_value(out, "--unit", inv.value("--unit"), unitNames.join(QStringLiteral(", ")));
-    }
-    // The limits are given in the unit the instrument reads in.
-    s.unit_entry = s.level_unit;
-    if (inv.has("--freq"))
-        s.frequency = inv.value("--freq");
-    if (inv.has("--chbw"))
-        s.bandwidth = inv.value("--chbw");
-    if (inv.has("--symbol-rate"))
-        s.symbol_rate = inv.value("--symbol-rate");
-    if (inv.has("--lo")) {
-        s.first_if = false;
-        s.oscillator = inv.value("--lo");
+    s.digital = setup_path(setup, true);
+    if (setup.unit) {
+        // The limits are given in the unit the instrument reads in.
+        s.level_unit = *setup.unit;
+        s.unit_entry = *setup.unit;
     }
     int exit = Success;
     const QString measured = inv.has("--measure")
@@ -255,20 +260,29 @@ int measure_settings(const Invocation &inv, Output &out, PassSettings &s)
             out.error(msg(out, "ctl_measure_no_alarm").arg(name));
             return UsageError;
         }
-        const QStringList limits = eq < 0 ? QStringList() : given.mid(eq + 1).split(QLatin1Char(':'));
-        if (limits.size() != 2) {
-            out.error(msg(out, "ctl_measure_no_limits").arg(name));
-            return UsageError;
+        AlarmLimits limits = limits_without_given(setup, *q);
+        if (eq >= 0) {
+            const QStringList typed = given.mid(eq + 1).split(QLatin1Char(':'));
+            if (typed.size() != 2 || typed[0].trimmed().isEmpty() || typed[1].trimmed().isEmpty()) {
+                out.error(msg(out, "ctl_measure_no_limits").arg(name));
+                return UsageError;
+            }
+            limits.min = typed[0].trimmed();
+            limits.max = typed[1].trimmed();
         }
-        s.alarm(*q) = {true, limits[0].trimmed(), limits[1].trimmed()};
+        limits.enabled = true;
+        s.alarm(*q) = limits;
     }
     return Success;
 }
 
-int measure_command(const Invocation &inv, Output &out)
+int measure_command(const Invocation &inv, Output &out, const PlanFile *plan)
 {
+    TuneSetup setup;
+    if (const int bad = tune_setup_of(inv, out, plan, setup))
+        return bad;
     PassSettings settings;
-    if (const int bad = measure_settings(inv, out, settings))
+    if (const int bad = measure_settings(inv, out, setup, settings))
         return bad;
 
     bool ok = true;
@@ -294,7 +308,13 @@ int measure_command(const Invocation &inv, Output &out)
     if (const int failed = session.connect(inv.value("--port")))
         return failed;
 
-    Sink sink(out, file, format);
+    // The set-up first, as the window's controls send it; the passes then run with what the
+    // controls hold after it.
+    send_tune_setup(session.link(), setup, settings);
+    if (const int lost = session.linkState())
+        return lost;
+
+    Sink sink(out, file);
     if (!sink.open())
         return OutputError;
     if (format == Format::Csv && !sink.write(csv_line(page_titles())))

@@ -6,17 +6,22 @@
 
 namespace zt7 {
 struct PassSettings;
-}
+struct PlanFile;
+} // namespace zt7
 
 namespace zt7::ctl {
 
 class Output;
+struct TuneSetup;
 
-// The pass settings of the set-up options (--freq, --unit, --chbw, --symbol-rate, --lo,
-// --digital/--analog, --measure, --alarm). Success, or UsageError after saying why.
-int measure_settings(const Invocation &inv, Output &out, PassSettings &settings);
+// The pass settings of --measure and --alarm, on the path the set-up leaves (setup_path, the
+// digital one when none is given); an alarm named without limits takes the program's, or
+// without a plan those the window's limit boxes start with. Success, or UsageError after
+// saying why.
+int measure_settings(const Invocation &inv, Output &out, const TuneSetup &setup, PassSettings &settings);
 
-// Runs `zt7ctl measure`: connects, then the passes, each written as it ends.
-int measure_command(const Invocation &inv, Output &out);
+// Runs `zt7ctl measure`: connects, sends the set-up as `zt7ctl tune` does, then the passes,
+// each written as it ends. plan: the plan of --plan, read already (nullptr without it).
+int measure_command(const Invocation &inv, Output &out, const PlanFile *plan);
 
 } // namespace zt7::ctl

@@ -89,24 +89,44 @@ const std::vector<OptionSpec> &option_table()
         {"--json", nullptr, "print the result as JSON"},
         {"--mode", "MODE",
          "0 append, 1 disable the active logger entries and append, 2 delete all and replace"},
-        {"--unit", "UNIT", "the level unit sent: dBuV (the default), dBmV or dBm"},
+        {"--unit", "UNIT",
+         "the level unit, dBuV, dBmV or dBm: the Unit menu's UNIT (plan transfer sends dBuV "
+         "without it)"},
         {"--yes", nullptr,
          "go on without asking (without it the program asks on a terminal and "
          "refuses elsewhere)"},
         {"--replace", nullptr, "replace a plan (db copy: or a satellite) of the same name"},
         {"--last", nullptr, "only the last logged entry"},
-        {"--freq", "MHZ", "the carrier frequency, as typed in the Real Time window's frequency box"},
-        {"--chbw", "BW", "the channel bandwidth for the channel power, 01-40"},
-        {"--symbol-rate", "RATE", "the symbol rate, 1500-45000"},
-        {"--lo", "MHZ", "the local oscillator (without it: none, first IF)"},
-        {"--digital", nullptr, "the digital path (the default)"},
-        {"--analog", nullptr, "the analog path"},
+        {"--freq", "MHZ",
+         "Enter in the Real Time window's frequency box: FREQ, brought into the band of the "
+         "oscillator in use"},
+        {"--chbw", "BW", "Enter in the bandwidth box: CHBW, 05-36 MHz"},
+        {"--symbol-rate", "RATE", "Enter in the symbol-rate box: SYMBRATEQPSK, 1500-45000"},
+        {"--lo", "MHZ",
+         "the oscillator option chosen with MHZ (3070-12000) in its box: LOCOSC 1 A, then FREQ? "
+         "(without it the oscillator is left as it is)"},
+        {"--lnb", "SUPPLY", "the LNB list: OFF, 13V or 18V (LNB, LNVOLT)"},
+        {"--tone", "STATE", "the 22 kHz list: ON or OFF (TONE22K)"},
+        {"--diseqc", "ENTRY", "an entry of the DiSEqC command list, by its index 0-73 or its text (DISEQC)"},
+        {"--digital", nullptr,
+         "the QPSK key: the digital path, with the tone off and the symbol rate read back "
+         "(measure takes the digital path also without it, and then sends nothing for it)"},
+        {"--analog", nullptr, "the analog key: the analog path (nothing is sent for it)"},
+        {"--plan", "NAME",
+         "tune, measure: the plan whose program --program loads; db copy: copy only this plan "
+         "(repeat it for more), without it every plan"},
+        {"--program", "N",
+         "load program N of the plan as the Real Time window loads one: its frequency, "
+         "oscillator, path, symbol rate and alarm limits (neither the LNB supply, nor the tone, "
+         "nor the oscillator is sent; the frequency goes with the next pass)"},
         {"--measure", "LIST",
          "the quantities read, by the window's captions: CarrierLev,CNAnalog,NoiseLev (analog); "
          "DCPLev,CNDigital,NoiseLev,CHBER,PVBER,CFO,MER,RU (digital)"},
-        {"--alarm", "NAME=MIN:MAX",
-         "enable the alarm of a quantity with its limits (CarrierLev, CNAnalog, DCPLev, CNDigital, "
-         "CHBER, MER); repeat it or join them with commas"},
+        {"--alarm", "NAME[=MIN:MAX]",
+         "enable the alarm of a quantity (CarrierLev, CNAnalog, DCPLev, CNDigital, CHBER, MER); "
+         "repeat it or join them with commas. Without limits it takes the program's with --plan, "
+         "else those the window's limit boxes start with: levels 20:130, C/N 0:99, CHBER "
+         "1E-8:3E-2, MER 0:99"},
         {"--count", "N", "the number of passes (default 1; 0: until interrupted)"},
         {"--every", "SECONDS", "the time from the start of one pass to the start of the next"},
         {"--output", "FILE", "where the passes go (default -, the standard output)"},
@@ -117,7 +137,6 @@ const std::vector<OptionSpec> &option_table()
          "the database the plans are copied from: a file or a postgresql:// address"},
         {"--to", "FILE_OR_URL",
          "the database they are copied into: a file (made when missing) or a postgresql:// address"},
-        {"--plan", "NAME", "copy only this plan (repeat it for more); without it every plan"},
     };
     return table;
 }
@@ -225,18 +244,33 @@ const std::vector<CommandSpec> &command_table()
          "print the meter's time and date",
          "Our own choice of commands, as the Configuration window's time key: \"TIME?\" and\n"
          "\"DATE?\".\n"},
+        {"tune",
+         "",
+         0,
+         0,
+         true,
+         {"--digital", "--analog", "--unit", "--lo", "--freq", "--lnb", "--tone", "--diseqc", "--symbol-rate",
+          "--chbw", "--plan", "--program"},
+         "set the meter up as the Real Time window's tuning controls do",
+         "Each option sends what its control sends in the window, in this order whatever the\n"
+         "order given: the program of --plan loaded, the mode key (--digital, --analog), the\n"
+         "Unit menu, the oscillator option, the frequency, the LNB, 22 kHz and DiSEqC lists, the\n"
+         "symbol rate and the bandwidth. --digital switches the tone off, as the window's QPSK\n"
+         "key does, so --tone ON goes after it. With --plan only --unit may be given beside it:\n"
+         "the window's tuning panel is closed in plan mode.\n"},
         {"measure",
          "",
          0,
          0,
          true,
-         {"--freq", "--unit", "--chbw", "--symbol-rate", "--lo", "--digital", "--analog", "--measure",
-          "--alarm", "--count", "--every", "--output", "--format"},
+         {"--digital", "--analog", "--unit", "--lo", "--freq", "--lnb", "--tone", "--diseqc", "--symbol-rate",
+          "--chbw", "--plan", "--program", "--measure", "--alarm", "--count", "--every", "--output",
+          "--format"},
          "run the Real Time window's measurement pass, once or timed",
-         "Tunes and reads as the window's pass does. CSV and the log keep the measurement page's\n"
-         "columns; JSON Lines carries every value read with its time, the level unit and the\n"
-         "STATUS. Ctrl-C ends a timed run after the current pass. Exit status 1 when an enabled\n"
-         "alarm tripped.\n"},
+         "Sends the set-up options as tune does, then tunes and reads as the window's pass does.\n"
+         "CSV and the log keep the measurement page's columns; JSON Lines carries every value read\n"
+         "with its time, the level unit and the STATUS. Ctrl-C ends a timed run after the current\n"
+         "pass. Exit status 1 when an enabled alarm tripped.\n"},
         {"logo",
          "[TEXT]",
          0,
@@ -381,8 +415,9 @@ QString program_help()
 {
     QString out = QStringLiteral("usage: zt7ctl [OPTIONS] COMMAND [ARGUMENTS]\n"
                                  "       zt7ctl COMMAND --help | --help | --version\n"
-                                 "The ZT7 signal-level meter without a window: plans, the data logger, the\n"
-                                 "satellite locator, the clock and the logo, from a script.\n"
+                                 "The ZT7 signal-level meter without a window: tuning and measuring, plans,\n"
+                                 "the data logger, the satellite locator, the clock and the logo, from a\n"
+                                 "script.\n"
                                  "\n"
                                  "Commands:\n");
     for (const CommandSpec &c : command_table())
@@ -393,16 +428,18 @@ QString program_help()
     out += optionLine(*find_option(QStringLiteral("--version")));
     out += QStringLiteral("\nOptions of some commands (see COMMAND --help):\n");
     for (const char *o :
-         {"--json",  "--mode",        "--unit",   "--yes",     "--replace", "--last",    "--freq",
-          "--chbw",  "--symbol-rate", "--lo",     "--digital", "--analog",  "--measure", "--alarm",
-          "--count", "--every",       "--output", "--format",  "--from",    "--to",      "--plan"})
+         {"--json",   "--mode",   "--unit",    "--yes",     "--replace", "--last",   "--digital",
+          "--analog", "--lo",     "--freq",    "--lnb",     "--tone",    "--diseqc", "--symbol-rate",
+          "--chbw",   "--plan",   "--program", "--measure", "--alarm",   "--count",  "--every",
+          "--output", "--format", "--from",    "--to"})
         out += optionLine(*find_option(QLatin1String(o)));
     out += QStringLiteral("\nExit status:\n"
-                          "  0 done; 1 kept for an enabled alarm that tripped; 2 usage error; 3 the port\n"
+                          "  0 done; 1 an enabled alarm tripped (measure); 2 usage error; 3 the port\n"
                           "  cannot be opened, no instrument answers, or the link was lost; 4 another\n"
                           "  program holds the meter; 5 database error; 6 a file or text given is refused;\n"
-                          "  7 the output could not be written whole; 8 no such plan; 9 the instrument\n"
-                          "  cannot do it (no satellite locator, a block refused); 10 not confirmed.\n"
+                          "  7 the output could not be written whole; 8 no such plan or program; 9 the\n"
+                          "  instrument cannot do it (no satellite locator, a block refused, a program\n"
+                          "  left out of the measurements); 10 not confirmed.\n"
                           "\n"
                           "Messages are in Italian when LANG (or LC_ALL, LC_MESSAGES) starts with it_.\n"
                           "Progress goes to the standard error stream when it is a terminal.\n"

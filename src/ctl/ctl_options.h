@@ -23,7 +23,8 @@ enum Exit : int {
     BadInput = 6,    // a file or text given is refused (not JSON, breaks a rule, name exists)
     OutputError = 7, // the output could not be written whole (a full disk)
     NotFound = 8,    // no such plan or program
-    NotPossible = 9, // the instrument cannot do it (no satellite locator) or refused it
+    NotPossible = 9, // the instrument cannot do it (no satellite locator) or refused it, or the
+                     // window would not (a program left out of the measurements)
     NotConfirmed = 10,
 };
 

@@ -13,4 +13,21 @@ AlarmState judge_alarm(const AlarmLimits &alarm, double value)
                                                                               : AlarmState::Passed;
 }
 
+AlarmLimits starting_limits(Quantity r)
+{
+    switch (r) {
+    case Quantity::CarrierLevel:
+    case Quantity::ChannelPower:
+        return {false, QStringLiteral("20"), QStringLiteral("130")};
+    case Quantity::AnalogCn:
+    case Quantity::DigitalCn:
+    case Quantity::Mer:
+        return {false, QStringLiteral("0"), QStringLiteral("99")};
+    case Quantity::Chber:
+        return {false, QStringLiteral("1E-8"), QStringLiteral("3E-2")};
+    default:
+        return {};
+    }
+}
+
 } // namespace zt7

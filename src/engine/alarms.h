@@ -24,6 +24,10 @@ enum class AlarmState { Off, Passed, Tripped };
 
 AlarmState judge_alarm(const AlarmLimits &alarm, double value);
 
+// The limits the Real Time window's limit boxes start with, its alarm off: the levels 20..130,
+// C/N 0..99, CHBER 1E-8..3E-2, MER 0..99; none for a quantity without an alarm.
+AlarmLimits starting_limits(Quantity r);
+
 // The alarms of a pass, by Quantity; only the quantities that have an alarm (has_alarm) use theirs.
 using AlarmSet = std::array<AlarmLimits, quantity_count>;
 

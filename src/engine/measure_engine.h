@@ -31,12 +31,12 @@ class Modulo1;
 // What a pass runs with.
 struct PassSettings
 {
-    bool digital = false;                         // the digital path (else the analog one)
-    std::array<bool, quantity_count> ticked{};    // the ticked boxes of both paths, by Quantity
-    AlarmSet alarms{};                            // by Quantity; only has_alarm() ones are read
-    QString frequency = QStringLiteral("1000.0"); // the carrier, as typed
-    QString noise_frequency;                      // as typed; empty or 0: the top of the band
-    QString bandwidth = QStringLiteral("00");     // the channel bandwidth for the channel power
+    bool digital = false;                               // the digital path (else the analog one)
+    std::array<bool, quantity_count> ticked{};          // the ticked boxes of both paths, by Quantity
+    AlarmSet alarms{};                                  // by Quantity; only has_alarm() ones are read
+    QString frequency = QStringLiteral("1000.0");       // the carrier, as typed
+    QString noise_frequency = QStringLiteral("2150.0"); // as typed; empty or 0: the top of the band
+    QString bandwidth = QStringLiteral("00");           // the channel bandwidth for the channel power
     QString symbol_rate = QStringLiteral("27500");
     bool first_if = true;                         // no local oscillator (1IF)
     QString oscillator = QStringLiteral("10600"); // the LO as typed, used when first_if is false

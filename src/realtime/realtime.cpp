@@ -271,12 +271,14 @@ void realtime::build_result_frames()
 
     alarm_optta = make_frame(analogresults, QStringLiteral("Alarm State"), {2880, 240, 2415, 1095});
     alarm_statea[0] = make_check_box(alarm_optta, QString(), {120, 300, 255, 255});
-    lev_mina = make_text_box(alarm_optta, QStringLiteral("20"), 4, {420, 270, 615, 285});
-    lev_maxa = make_text_box(alarm_optta, QStringLiteral("130"), 4, {1095, 270, 615, 285});
+    const AlarmLimits level = starting_limits(Quantity::CarrierLevel);
+    lev_mina = make_text_box(alarm_optta, level.min, 4, {420, 270, 615, 285});
+    lev_maxa = make_text_box(alarm_optta, level.max, 4, {1095, 270, 615, 285});
     alarm_light[4] = make_lamp(alarm_optta, {1830, 300, 255, 255});
     alarm_statea[1] = make_check_box(alarm_optta, QString(), {120, 660, 255, 255});
-    cn_mina = make_text_box(alarm_optta, QStringLiteral("0"), 4, {420, 630, 615, 285});
-    cn_maxa = make_text_box(alarm_optta, QStringLiteral("99"), 4, {1095, 630, 615, 285});
+    const AlarmLimits cn = starting_limits(Quantity::AnalogCn);
+    cn_mina = make_text_box(alarm_optta, cn.min, 4, {420, 630, 615, 285});
+    cn_maxa = make_text_box(alarm_optta, cn.max, 4, {1095, 630, 615, 285});
     alarm_light[5] = make_lamp(alarm_optta, {1830, 660, 255, 255});
     alarm_statea[1]->setEnabled(false);
     cn_mina->setEnabled(false);
@@ -307,14 +309,13 @@ void realtime::build_result_frames()
     const int alarmRow[4] = {0, 1, 3, 6};
     TextBox **mins[4] = {&lev_mind, &cn_mind, &chber_mind, &mer_mind};
     TextBox **maxs[4] = {&lev_maxd, &cn_maxd, &chber_maxd, &mer_maxd};
-    const char *const minTexts[4] = {"20", "0", "1E-8", "0"};
-    const char *const maxTexts[4] = {"130", "99", "3E-2", "99"};
+    const Quantity alarmed[4] = {Quantity::ChannelPower, Quantity::DigitalCn, Quantity::Chber, Quantity::Mer};
     for (int i = 0; i < 4; ++i) {
         const int top = 270 + alarmRow[i] * 270;
         alarm_stated[i] = make_check_box(alarm_opttd, QString(), {120, top, 255, 255});
-        *mins[i] = make_text_box(alarm_opttd, QString::fromLatin1(minTexts[i]), 4, {420, top - 15, 735, 270});
-        *maxs[i] =
-            make_text_box(alarm_opttd, QString::fromLatin1(maxTexts[i]), 4, {1215, top - 15, 735, 270});
+        const AlarmLimits start = starting_limits(alarmed[i]);
+        *mins[i] = make_text_box(alarm_opttd, start.min, 4, {420, top - 15, 735, 270});
+        *maxs[i] = make_text_box(alarm_opttd, start.max, 4, {1215, top - 15, 735, 270});
         alarm_light[i] = make_lamp(alarm_opttd, {2070, top, 255, 255});
     }
     alarm_stated[1]->setEnabled(false);

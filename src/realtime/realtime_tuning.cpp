@@ -70,42 +70,18 @@ void realtime::ol_freq_KeyPress(int &key)
 
 void realtime::locopt_Click(int index)
 {
-    if (!loading_controls) {
-        if (index == 0) {
-            ol_freq->setEnabled(false);
-            send(cmd::locosc_off());
-        } else {
-            ol_freq->setEnabled(true);
-            send(cmd::locosc_1a_set(text_value(ol_freq->text())));
-            send(cmd::locosc_1a());
-        }
-    }
+    if (!loading_controls)
+        ol_freq->setEnabled(index == 1);
     // The instrument tells which frequency it is on now. Without an answer (link down, commands
-    // muted) reply_text belongs to an older command, so the box keeps its frequency.
-    send(cmd::freq_query());
-    if (link_.last_exchange_done())
-        fsat->setText(link_.reply_text);
+    // muted) the box keeps its frequency.
+    if (const auto tuned = choose_oscillator_option(link_, index == 0, ol_freq->text(), loading_controls))
+        fsat->setText(*tuned);
 }
 
 void realtime::satlnb_state_Click()
 {
-    if (loading_controls)
-        return;
-    switch (satlnb_state->listIndex()) {
-    case 0:
-        send(cmd::lnb(false));
-        break;
-    case 1:
-        send(cmd::lnvolt(13));
-        send(cmd::lnb(true));
-        break;
-    case 2:
-        send(cmd::lnvolt(18));
-        send(cmd::lnb(true));
-        break;
-    default:
-        break;
-    }
+    if (!loading_controls)
+        choose_lnb_supply(link_, satlnb_state->listIndex());
 }
 
 void realtime::satlnb_state_KeyPress(int &key)
@@ -116,18 +92,9 @@ void realtime::satlnb_state_KeyPress(int &key)
 
 void realtime::k22_state_Click()
 {
-    if (loading_controls)
-        return;
-    switch (k22_state->listIndex()) {
-    case 0: // "ON"
-        send(cmd::tone22k(1));
-        break;
-    case 1: // "OFF"
-        send(cmd::tone22k(0));
-        break;
-    default:
-        break;
-    }
+    // The first item, "ON", means on.
+    if (!loading_controls)
+        choose_tone(link_, k22_state->listIndex());
 }
 
 void realtime::srqpsk_txt_KeyPress(int &key)
@@ -152,7 +119,7 @@ void realtime::cmdlev_Click(int index)
     const int unit = unit_index(index);
     show_unit(unit);
     if (!loading_controls)
-        send(cmd::unit(unit));
+        choose_unit(link_, unit);
 }
 
 void realtime::show_unit(int unit)
@@ -193,13 +160,9 @@ void realtime::configurazione_prmt()
     startwest_s_Click();
     refresh();
 
-    send(cmd::tone22k(0));
-    k22_state->setListIndex(1);
-
-    send(cmd::symbrateqpsk_query());
-    // Without an answer reply_text is an older command's: the box keeps its rate.
-    if (link_.last_exchange_done())
-        srqpsk_txt->setText(trim_spaces(link_.reply_text));
+    // Without an answer the box keeps its rate.
+    if (const auto rate = reset_satellite_setup(link_, [this] { k22_state->setListIndex(1); }))
+        srqpsk_txt->setText(*rate);
 }
 
 // ---- DiSEqC panel
