@@ -28,8 +28,8 @@ void startup_ratio();
 // Where the windows are shown (bench_display.h); the figures read the display server's CPU.
 BenchDisplay *benchDisplay = nullptr;
 
-// bench_page.cpp: loading a 32,767-row log onto the measurement page.
-void bench_page_load(QTextStream &out);
+// bench_page.cpp: a 32,767-row log opened onto the measurement page: its time and memory.
+void page_figures();
 
 // bench_transfer.cpp: a 100-program plan written into the instrument.
 void transfer_ratio();
@@ -37,13 +37,6 @@ void transfer_ratio();
 // bench_db.cpp: moving through a 100-program plan in the Plan Setup window, on the file and on
 // a server.
 void db_browse_ms();
-
-void page_load_ms()
-{
-    QTextStream out(stdout);
-    bench_page_load(out);
-    out.flush();
-}
 
 // bench_download.cpp: showing a 10 MB and a 50 MB listing; bench_download_line.cpp: a 50 KB
 // logger download against its floor.
@@ -111,7 +104,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const std::pair<const char *, std::function<void()>> figures[] = {
         {"exchange_ratio", exchange_ratio}, {"wait_cpu_pct", wait_cpu_pct},
-        {"page_load_ms", page_load_ms},     {"hostile_line", hostile_line},
+        {"page_load_ms", page_figures},     {"hostile_line", hostile_line},
         {"transfer_ratio", transfer_ratio}, {"trend_append_us", trend_append_us},
         {"report_ms", report_ms},           {"startup_ratio", startup_ratio},
         {"pass_scripted_port_ms", pass_ms}, {"db_browse_ms", db_browse_ms},

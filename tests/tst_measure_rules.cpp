@@ -1,6 +1,7 @@
 // The rules of a measurement pass and of the measurement page: alarm boundaries, the level-limit
 // clamp, the limit key filter, log lines both ways, and the page model's row counting.
 
+#include "core/text_files.h"
 #include "engine/measure_rules.h"
 #include "engine/measurement_page.h"
 #include "engine/page_snapshot.h"
@@ -32,6 +33,8 @@ private slots:
     void log_rows_stop_at_malformed_line();
     void page_counts_rows_as_the_grid();
     void page_cap_and_bulk_load();
+    void page_reads_log_bytes_as_log_rows_data();
+    void page_reads_log_bytes_as_log_rows();
     void page_keeps_the_model_contract();
     void page_keeps_the_alarms_each_row_was_judged_by();
     void snapshot_is_a_copy_of_the_stored_rows();
@@ -217,6 +220,11 @@ void tst_measure_rules::cell_texts_data()
                                        << "<b>FAIL</b>";
     QTest::newRow("256 characters: kept") << QString(x253 + "abc") << QString(x253 + "abc");
     QTest::newRow("257 characters: cut") << QString(x253 + "abcd") << QString(x253 + "...");
+    const QString smile = QStringLiteral("\U0001F600"); // two halves in 16-bit text
+    QTest::newRow("cut before a whole pair")
+        << QString(x253.left(251) + smile + "abcd") << QString(x253.left(251) + smile + "...");
+    QTest::newRow("cut never parts a pair")
+        << QString(x253.left(252) + smile + "abcd") << QString(x253.left(252) + "...");
     QTest::newRow("cut, then blanks")
         << QString("\t" + x253 + "\r\n\t") << QString(" " + x253.left(252) + "...");
 }
@@ -317,6 +325,76 @@ void tst_measure_rules::page_cap_and_bulk_load()
     QVERIFY(page.appendRow({"y"}));
     QVERIFY(!page.appendRow({"z"}));
     QCOMPARE(page.text(2, 0), QStringLiteral("y"));
+}
+
+void tst_measure_rules::page_reads_log_bytes_as_log_rows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<qsizetype>("stoppedAt");
+
+    const QByteArray digital =
+        "14/05/24\t10:11:12\t10700.0\t9750\t60.5\t2.0E-05\t<1.0E-08\t-0.4\t8.1\t\tPASS";
+    const QByteArray twelve = digital + "\textra";
+    QTest::newRow("digital rows, CR LF") << digital + "\r\n" + digital + "\r\n" << 32767 << 2 << qsizetype(0);
+    // Lines end in all three ways; the last one may lack its end; an empty line is an empty row.
+    QTest::newRow("LF, lone CR, no end") << QByteArray("a\tb\n\rc\r\nd") << 32767 << 4 << qsizetype(0);
+    // Characters beyond ASCII, of two, three and four bytes in UTF-8, come back as they were.
+    QTest::newRow("UTF-8") << QStringLiteral("\u00e9t\u00e9\t\u65e5\u672c\t\U0001F600\tPASS\r\n").toUtf8()
+                           << 32767 << 1 << qsizetype(0);
+    // Bytes that are not UTF-8 are Latin-1, every one of them.
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9\t\xb0"
+                                           "C\r\n")
+                             << 32767 << 1 << qsizetype(0);
+    // The cell rule: a long cell cut, counted in characters, not bytes.
+    QTest::newRow("long ASCII cell") << QByteArray(300, '9') + "\tx" << 32767 << 1 << qsizetype(0);
+    QTest::newRow("200 two-byte characters fit")
+        << QString(200, QChar(0xe9)).toUtf8() << 32767 << 1 << qsizetype(0);
+    QTest::newRow("300 two-byte characters cut")
+        << QString(300, QChar(0xe9)).toUtf8() << 32767 << 1 << qsizetype(0);
+    QTest::newRow("300 Latin-1 characters cut") << QByteArray(300, '\xe9') << 32767 << 1 << qsizetype(0);
+    QTest::newRow("four-byte characters count twice")
+        << QString(QStringLiteral("\U0001F600")).repeated(129).toUtf8() << 32767 << 1 << qsizetype(0);
+    QTest::newRow("stops at twelve fields")
+        << digital + "\r\n" + twelve + "\r\n" + digital << 32767 << 1 << qsizetype(2);
+    QTest::newRow("as many as the page holds") << digital + "\nb\nc\n" << 4 << 2 << qsizetype(0);
+}
+
+void tst_measure_rules::page_reads_log_bytes_as_log_rows()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxRows);
+    QFETCH(int, taken);
+    QFETCH(qsizetype, stoppedAt);
+
+    MeasurementPage page;
+    QVERIFY(page.appendRow({QStringLiteral("before")}));
+    page.setMaxRows(maxRows);
+    qsizetype stopped = -1;
+    QSignalSpy reset(&page, &QAbstractItemModel::modelReset);
+    QCOMPARE(page.loadLogBytes(bytes, is_utf8(bytes), &stopped), taken);
+    QCOMPARE(stopped, stoppedAt);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(page.pageRows(), taken + 2);
+    // The page's compact rows read back exactly as the rows the text readers make of the file.
+    const QVector<QStringList> rows = log_rows(split_text_lines(bytes, maxRows - 2).lines);
+    for (int r = 1; r <= taken; ++r)
+        QCOMPARE(page.rowTexts(r), rows[r - 1]);
+    QCOMPARE(page.rowTexts(taken + 1), QStringList(11)); // the empty last row
+    QCOMPARE(page.levelUnit(1), -1);
+    QVERIFY(!page.judgedBy(1));
+
+    // A row stored after the load follows the loaded ones, and they stay as they were.
+    if (taken + 2 < maxRows) {
+        QVERIFY(page.appendRow({QStringLiteral("after"), QStringLiteral("\u00e9")}, 1, nullptr,
+                               QStringLiteral("plan")));
+        QCOMPARE(page.text(taken + 1, 1), QStringLiteral("\u00e9"));
+        QCOMPARE(page.plan(taken + 1), QStringLiteral("plan"));
+        QCOMPARE(page.levelUnit(taken + 1), 1);
+        for (int r = 1; r <= taken; ++r)
+            QCOMPARE(page.rowTexts(r), rows[r - 1]);
+    }
 }
 
 void tst_measure_rules::page_keeps_the_model_contract()

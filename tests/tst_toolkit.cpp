@@ -7,6 +7,7 @@
 #include "kit/keyed_toolbar.h"
 #include "kit/qt_dialogs.h"
 #include "kit/qt_printer.h"
+#include "kit/toolbar_icon.h"
 #include "kit/twips.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -91,8 +93,12 @@ private slots:
     void printedColumnsLineUp_data();
     void printedColumnsLineUp();
 
+    void toolbarPictures_data();
+    void toolbarPictures();
     void textLines_data();
     void textLines();
+    void utf8Check_data();
+    void utf8Check();
     void readOnlyTheLinesAsked();
     void overlongLine_data();
     void overlongLine();
@@ -881,6 +887,58 @@ void TstToolkit::printedColumnsLineUp()
     QTEST(expand_tab_stops(lines), "printed");
 }
 
+void TstToolkit::toolbarPictures_data()
+{
+    QTest::addColumn<int>("picture");
+    // Every picture the program's toolbars show.
+    for (const QStyle::StandardPixmap p : {QStyle::SP_ArrowBack,
+                                           QStyle::SP_ArrowForward,
+                                           QStyle::SP_ArrowUp,
+                                           QStyle::SP_ArrowDown,
+                                           QStyle::SP_BrowserReload,
+                                           QStyle::SP_ComputerIcon,
+                                           QStyle::SP_DialogDiscardButton,
+                                           QStyle::SP_DialogResetButton,
+                                           QStyle::SP_DialogSaveButton,
+                                           QStyle::SP_DirIcon,
+                                           QStyle::SP_DriveCDIcon,
+                                           QStyle::SP_DriveDVDIcon,
+                                           QStyle::SP_DriveHDIcon,
+                                           QStyle::SP_DriveNetIcon,
+                                           QStyle::SP_FileDialogContentsView,
+                                           QStyle::SP_FileDialogDetailedView,
+                                           QStyle::SP_FileDialogListView,
+                                           QStyle::SP_FileDialogNewFolder,
+                                           QStyle::SP_FileIcon,
+                                           QStyle::SP_MediaPlay,
+                                           QStyle::SP_MediaSeekForward,
+                                           QStyle::SP_MediaStop,
+                                           QStyle::SP_MediaVolume,
+                                           QStyle::SP_TrashIcon})
+        QTest::addRow("%d", int(p)) << int(p);
+}
+
+// The toolbar pictures, read by name, are the images the style draws where no icon theme has one.
+void TstToolkit::toolbarPictures()
+{
+    QFETCH(int, picture);
+    const auto sp = QStyle::StandardPixmap(picture);
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("zt7-no-such-theme"));
+    const QIcon styles = QApplication::style()->standardIcon(sp);
+    QIcon::setThemeName(theme);
+    const QIcon ours = toolbar_icon(sp);
+    QVERIFY(!ours.isNull());
+    QCOMPARE(ours.availableSizes(), styles.availableSizes());
+    const int toolbarSize = QApplication::style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    for (const int size : {16, toolbarSize, 32}) {
+        const QImage a = ours.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage b = styles.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!a.isNull());
+        QCOMPARE(a, b);
+    }
+}
+
 void TstToolkit::textLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -927,6 +985,43 @@ void TstToolkit::textLines()
     QCOMPARE(read.lines, lines);
     QCOMPARE(read.more, more);
     QCOMPARE(read.overlong, 0);
+
+    // Kept as bytes, they split into the same lines, and say how they are read.
+    const TextBytes raw = read_text_bytes(name, maxLines, 1 << 20);
+    QVERIFY(raw.opened);
+    QCOMPARE(split_text_lines(raw.bytes, maxLines).lines, lines);
+    QCOMPARE(raw.more, more);
+    QCOMPARE(raw.utf8, decode_text(raw.bytes) == QString::fromUtf8(raw.bytes));
+}
+
+void TstToolkit::utf8Check_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+
+    // The check runs in blocks of 64 KB: characters across their borders, errors beyond the first.
+    const QByteArray block(1 << 16, 'a');
+    QTest::newRow("ASCII") << QByteArray("plain") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("two bytes across a block border")
+        << block.left((1 << 16) - 1) + "\xc3\xa0" + block << true;
+    QTest::newRow("four bytes across a block border")
+        << block.left((1 << 16) - 2) + "\xf0\x9f\x98\x80" << true;
+    QTest::newRow("bad byte in the third block") << block + block + "\xff" << false;
+    QTest::newRow("cut short at the end") << block + "\xe6\x97" << false;
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80"
+                                                          "b")
+                                            << false;
+}
+
+void TstToolkit::utf8Check()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QCOMPARE(is_utf8(bytes), utf8);
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = whole.decode(bytes);
+    QCOMPARE(!whole.hasError(), utf8); // as one decoding of the whole says
 }
 
 void TstToolkit::readOnlyTheLinesAsked()

@@ -27,10 +27,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
+#include <utility>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -53,6 +60,28 @@ bool hasDisplay(const QStringList &arguments)
     return true;
 #endif
 }
+
+// Runs `then` once the event loop is free after the watched window's first paint (the paint is
+// on the screen by then).
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(std::function<void()> then) : then_(std::move(then)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, watched, then_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> then_;
+    bool seen_ = false;
+};
 
 } // namespace
 
@@ -80,11 +109,27 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The font configuration is read on a thread of its own while Qt connects to the display:
+    // fontconfig parses its configuration files and maps its caches once a process, some 10 ms
+    // that the first text the main window lays out would otherwise wait for. Qt's own font
+    // set-up then finds it done; fontconfig makes its first use safe from any thread.
+    std::thread fonts([] { FcInit(); });
+    struct Join
+    {
+        std::thread &t;
+        ~Join() { t.join(); }
+    } joinFonts{fonts};
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zt7remote"));
-    // Every window carries the program's icon; the desktop matches the windows to the menu entry.
-    QApplication::setWindowIcon(zt7::program_icon());
     QGuiApplication::setDesktopFileName(QStringLiteral("zt7remote"));
+    // The program's icon is decoded on a thread of its own while the main window is built.
+    std::thread icon([] { zt7::program_icon_images(); });
+    struct JoinIcon
+    {
+        std::thread &t;
+        ~JoinIcon() { t.join(); }
+    } joinIcon{icon};
 
     const zt7::WorkFolderChoice folder = zt7::enter_work_folder(QApplication::arguments().mid(1));
     if (!folder.ok) {
@@ -100,6 +145,8 @@ int main(int argc, char *argv[])
     zt7::PortRouter seriale([&ports](int n) { return ports.target(n); });
     zt7::SteadyClock clock;
     zt7::ZT7MDI frame;
+    // Every window carries the program's icon; the desktop matches the windows to the menu entry.
+    QApplication::setWindowIcon(zt7::program_icon());
     zt7::Modulo1 link(seriale, clock, frame, zt7::command_needs);
     zt7::QtDialogs dialogs(&frame);
     zt7::QtPrinter printer(dialogs);
@@ -114,25 +161,7 @@ int main(int argc, char *argv[])
     } else if (const QString address = zt7::kept_database_address(kept); !address.isEmpty()) {
         frame.setDatabaseAddress(address, QDir::toNativeSeparators(kept.path));
     }
-    if (!frame.MDIForm_Load(ctx, seriale))
-        return 1;
     frame.setPortMap(&ports);
-
-    frame.registerWindow(QStringLiteral("setport"), [&](QWidget *parent) {
-        return new zt7::port_setting(link, seriale, frame, frame, &ports, parent);
-    });
-    frame.registerWindow(QStringLiteral("program"),
-                         [&](QWidget *parent) { return new zt7::program_set(ctx, parent); });
-    frame.registerWindow(QStringLiteral("realtime"),
-                         [&](QWidget *parent) { return zt7::new_realtime_window(ctx, parent); });
-    frame.registerWindow(QStringLiteral("asl"), [&](QWidget *parent) { return new zt7::asl(ctx, parent); });
-    frame.registerWindow(QStringLiteral("download"),
-                         [&](QWidget *parent) { return new zt7::download(ctx, parent); });
-    frame.registerWindow(QStringLiteral("configurazione"),
-                         [&](QWidget *parent) { return new zt7::config_set(ctx, parent); });
-
-    frame.registerWindow(QStringLiteral("trend"),
-                         [&](QWidget *parent) { return new zt7::trend(ctx, parent); });
 
     // The Tools entries that work on the Real Time window's page, and on the trend when it is open.
     const auto realtimePage = [&frame] {
@@ -147,11 +176,46 @@ int main(int argc, char *argv[])
     QObject::connect(frame.cmdcsv, &QAction::triggered, &frame,
                      [&, realtimePage] { zt7::export_csv_Click(ctx, realtimePage()); });
 
+    // The database is opened once the main window is on the screen: its check takes a few
+    // milliseconds the first paint need not wait for. No window opens before it is done (the
+    // windows are registered with the frame then), and when it cannot be used the operator is
+    // told why over the window, which then closes.
+    bool loaded = false;
+    const auto load = [&] {
+        if (std::exchange(loaded, true))
+            return;
+        if (!frame.MDIForm_Load(ctx, seriale)) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        // The windows open from the toolbar from here on.
+        frame.registerWindow(QStringLiteral("setport"), [&](QWidget *parent) {
+            return new zt7::port_setting(link, seriale, frame, frame, &ports, parent);
+        });
+        frame.registerWindow(QStringLiteral("program"),
+                             [&](QWidget *parent) { return new zt7::program_set(ctx, parent); });
+        frame.registerWindow(QStringLiteral("realtime"),
+                             [&](QWidget *parent) { return zt7::new_realtime_window(ctx, parent); });
+        frame.registerWindow(QStringLiteral("asl"),
+                             [&](QWidget *parent) { return new zt7::asl(ctx, parent); });
+        frame.registerWindow(QStringLiteral("download"),
+                             [&](QWidget *parent) { return new zt7::download(ctx, parent); });
+        frame.registerWindow(QStringLiteral("configurazione"),
+                             [&](QWidget *parent) { return new zt7::config_set(ctx, parent); });
+
+        frame.registerWindow(QStringLiteral("trend"),
+                             [&](QWidget *parent) { return new zt7::trend(ctx, parent); });
+        // Once, over the window: the program runs on without the kept settings.
+        const QString refusal = zt7::settings_refusal_text(kept, ctx.language);
+        if (!refusal.isEmpty())
+            dialogs.messageBox(refusal, QStringLiteral("Error"), zt7::MsgButtons::Ok,
+                               zt7::MsgIcon::Exclamation);
+    };
+    FirstPaint painted(load);
+    frame.installEventFilter(&painted);
+    // Also when no paint comes (a window shown minimised).
+    QTimer::singleShot(250, &frame, load);
     frame.show();
-    // Once, over the window: the program runs on without the kept settings.
-    const QString refusal = zt7::settings_refusal_text(kept, ctx.language);
-    if (!refusal.isEmpty())
-        dialogs.messageBox(refusal, QStringLiteral("Error"), zt7::MsgButtons::Ok, zt7::MsgIcon::Exclamation);
     const int status = app.exec();
     // The windows go before the objects they were built on.
     frame.unloadAll();

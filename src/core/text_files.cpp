@@ -4,17 +4,28 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace zt7 {
 
 namespace {
 
 // Where the line that starts at `from` ends: the index of its CR or LF, or -1 when none comes.
+// Looked for in windows of a few KB, so that a file of one kind of line end is not searched to its
+// end for the other kind at every line.
 qsizetype line_end(const QByteArray &bytes, qsizetype from)
 {
-    for (qsizetype i = from; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c == '\r' || c == '\n')
-            return i;
+    constexpr qsizetype window = 4096;
+    const char *const data = bytes.constData();
+    for (qsizetype at = from; at < bytes.size(); at += window) {
+        const size_t n = size_t(qMin(window, bytes.size() - at));
+        const auto *lf = static_cast<const char *>(std::memchr(data + at, '\n', n));
+        const size_t beforeLf = lf ? size_t(lf - (data + at)) : n;
+        const auto *cr = static_cast<const char *>(std::memchr(data + at, '\r', beforeLf));
+        if (cr)
+            return cr - data;
+        if (lf)
+            return lf - data;
     }
     return -1;
 }
@@ -31,6 +42,26 @@ bool write_all(QIODevice &file, const QByteArray &bytes)
 }
 
 } // namespace
+
+bool is_utf8(QByteArrayView bytes)
+{
+    // Decoded a block at a time, each block ending before a character's first byte, so that no
+    // sequence is cut between two blocks: only the verdict is kept, never the whole text.
+    constexpr qsizetype block = 1 << 16;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = qMin(at + block, bytes.size());
+        for (int back = 0;
+             back < 3 && end < bytes.size() && end - 1 > at && (uchar(bytes[end]) & 0xc0) == 0x80; ++back)
+            --end;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(bytes.sliced(at, end - at));
+        if (utf8.hasError())
+            return false;
+        at = end;
+    }
+    return true;
+}
 
 QString decode_text(const QByteArray &bytes)
 {
@@ -167,10 +198,10 @@ TextLines split_text_lines(const QByteArray &bytes, qsizetype maxLines)
     return out;
 }
 
-TextLines read_text_lines(const QString &fileName, qsizetype maxLines, qsizetype maxLineBytes)
+TextBytes read_text_bytes(const QString &fileName, qsizetype maxLines, qsizetype maxLineBytes)
 {
     QFile file(fileName);
-    TextLines out;
+    TextBytes out;
     if (!file.open(QIODevice::ReadOnly))
         return out;
     // Read in blocks until the lines asked for are complete and one byte more follows them (to
@@ -182,35 +213,67 @@ TextLines read_text_lines(const QString &fileName, qsizetype maxLines, qsizetype
     qsizetype scanned = 0;
     bool done = false;
     while (!done && !file.atEnd()) {
-        const QByteArray chunk = file.read(block);
-        if (chunk.isEmpty())
+        // Read straight onto the end of the bytes: no block is copied twice.
+        const qsizetype before = bytes.size();
+        bytes.resize(before + block);
+        const qint64 got = file.read(bytes.data() + before, block);
+        bytes.resize(before + qMax<qint64>(got, 0));
+        if (got <= 0)
             break;
-        bytes.append(chunk);
-        for (; scanned < bytes.size(); ++scanned) {
+        while (scanned < bytes.size()) {
             if (ends >= maxLines) {
                 done = true; // a byte after the last line asked for: more follows
                 break;
             }
-            const char c = bytes.at(scanned);
-            // A CR followed by LF is counted at the LF; a CR at the very end of the block is
-            // counted when the next block shows what follows it.
-            if (c == '\n' || (c == '\r' && scanned + 1 < bytes.size() && bytes.at(scanned + 1) != '\n')) {
-                ++ends;
-                lineStart = scanned + 1;
-            } else if (c == '\r') {
-                if (scanned + 1 == bytes.size())
-                    break;
-            } else if (scanned - lineStart + 1 > maxLineBytes) {
+            const qsizetype end = line_end(bytes, scanned);
+            if ((end < 0 ? bytes.size() : end) - lineStart > maxLineBytes) {
                 out.overlong = ends + 1;
                 bytes.truncate(lineStart);
                 done = true;
                 break;
             }
+            // A CR at the very end of the block is counted when the next block shows whether an
+            // LF follows it (a CR LF is one line end).
+            if (end < 0 || (bytes.at(end) == '\r' && end + 1 == bytes.size())) {
+                scanned = end < 0 ? bytes.size() : end;
+                break;
+            }
+            ++ends;
+            lineStart = end + end_length(bytes, end);
+            scanned = lineStart;
         }
     }
-    const qsizetype overlong = out.overlong;
-    out = split_text_lines(bytes, maxLines);
-    out.overlong = overlong;
+    out.opened = true;
+    // The lines taken, as split_text_lines() counts them.
+    qsizetype count = 0;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        if (count >= maxLines) {
+            out.more = true;
+            break;
+        }
+        const qsizetype end = line_end(bytes, at);
+        ++count;
+        if (end < 0) {
+            at = bytes.size();
+            break;
+        }
+        at = end + end_length(bytes, end);
+    }
+    bytes.truncate(at);
+    out.utf8 = is_utf8(bytes);
+    out.bytes = std::move(bytes);
+    return out;
+}
+
+TextLines read_text_lines(const QString &fileName, qsizetype maxLines, qsizetype maxLineBytes)
+{
+    const TextBytes read = read_text_bytes(fileName, maxLines, maxLineBytes);
+    if (!read.opened)
+        return TextLines{};
+    TextLines out = split_text_lines(read.bytes, maxLines);
+    out.more = read.more;
+    out.overlong = read.overlong;
     return out;
 }
 

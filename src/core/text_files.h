@@ -66,7 +66,21 @@ TextLines split_text_lines(const QByteArray &bytes, qsizetype maxLines);
 // of 1 MB beyond, however large the file and wherever its line ends are (or are not).
 TextLines read_text_lines(const QString &fileName, qsizetype maxLines, qsizetype maxLineBytes);
 
+// The bytes of the lines read_text_lines() would take, not decoded: for a reader that keeps the
+// text as bytes (the measurement page). `bytes` ends after the last line taken (its end kept).
+struct TextBytes
+{
+    QByteArray bytes;
+    bool opened = false;
+    bool more = false;
+    qsizetype overlong = 0;
+    bool utf8 = true; // the bytes are valid UTF-8; otherwise they are read as Latin-1
+};
+TextBytes read_text_bytes(const QString &fileName, qsizetype maxLines, qsizetype maxLineBytes);
+
 // UTF-8 when the bytes are valid UTF-8, Latin-1 otherwise.
 QString decode_text(const QByteArray &bytes);
+// True when the bytes are valid UTF-8 (decode_text() reads them as UTF-8).
+bool is_utf8(QByteArrayView bytes);
 
 } // namespace zt7

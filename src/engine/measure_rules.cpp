@@ -41,12 +41,31 @@ int filter_limit_key(int key, const QString &extraKeys)
 
 QString cell_text(const QString &text)
 {
-    QString out = text.size() > cell_limit ? text.left(cell_limit - 3) + QStringLiteral("...") : text;
+    QString out = text;
+    if (text.size() > cell_limit) {
+        // Never between the two halves of a character beyond the first 65,536 (an emoji): half
+        // of one is no character, and shows as none.
+        qsizetype keep = cell_limit - 3;
+        if (text.at(keep - 1).isHighSurrogate())
+            --keep;
+        out = text.left(keep) + QStringLiteral("...");
+    }
     for (QChar &c : out) {
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = QLatin1Char(' ');
     }
     return out;
+}
+
+bool cell_text_changes(QStringView text)
+{
+    if (text.size() > cell_limit)
+        return true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    }
+    return false;
 }
 
 QStringList page_titles()
@@ -94,21 +113,38 @@ QString log_line(const QStringList &cells, const QString &separator)
     return cells.join(separator) + QStringLiteral("\r\n");
 }
 
+bool log_fields(QStringView line, std::array<QStringView, page_columns> &fields)
+{
+    fields.fill(QStringView());
+    qsizetype from = 0;
+    for (int f = 0;; ++f) {
+        if (f == page_columns)
+            return false;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
+        if (tab < 0) {
+            fields[size_t(f)] = line.mid(from);
+            return true;
+        }
+        fields[size_t(f)] = line.mid(from, tab - from);
+        from = tab + 1;
+    }
+}
+
 QVector<QStringList> log_rows(const QStringList &lines, bool *complete)
 {
     QVector<QStringList> rows;
     rows.reserve(lines.size());
+    std::array<QStringView, page_columns> fields;
     for (const QString &line : lines) {
-        QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() > page_columns) {
+        if (!log_fields(line, fields)) {
             if (complete)
                 *complete = false;
             return rows;
         }
-        while (cells.size() < page_columns)
-            cells.append(QString());
-        for (QString &cell : cells)
-            cell = cell_text(cell);
+        QStringList cells;
+        cells.reserve(page_columns);
+        for (const QStringView field : fields)
+            cells.append(cell_text_changes(field) ? cell_text(field.toString()) : field.toString());
         rows.append(cells);
     }
     if (complete)

@@ -6,7 +6,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
+
+#include <array>
 
 namespace zt7 {
 
@@ -34,9 +37,12 @@ int filter_limit_key(int key, const QString &extraKeys);
 inline constexpr qsizetype cell_limit = 256;
 
 // A text as a result label, a page cell and a log field show it: TAB, CR and LF become blanks
-// (a TAB would add a log field, a CR or LF a log line) and the text is cut to cell_limit.
+// (a TAB would add a log field, a CR or LF a log line) and the text is cut to cell_limit (one
+// less when the cut would part the two halves of a character beyond the first 65,536).
 // Readers take their value from the reply before this is applied.
 QString cell_text(const QString &text);
+// True when cell_text() would change `text`: most cells are stored as they are, without a copy.
+bool cell_text_changes(QStringView text);
 
 // The eleven cells of the measurement page and of a log line.
 inline constexpr int page_columns = 11;
@@ -78,5 +84,8 @@ inline constexpr qsizetype log_line_bytes = (page_columns * cell_limit + page_co
 // ends the reading: the rows before it are kept, it and the lines after it are not.
 // `complete` tells whether every line was read.
 QVector<QStringList> log_rows(const QStringList &lines, bool *complete = nullptr);
+// One log line split at each TAB into `fields`, as views into `line` (missing fields empty, no
+// cell rule applied). False when the line has more fields than the page has columns.
+bool log_fields(QStringView line, std::array<QStringView, page_columns> &fields);
 
 } // namespace zt7

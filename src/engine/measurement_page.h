@@ -10,11 +10,15 @@
 #include "engine/alarms.h"
 
 #include <QAbstractTableModel>
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVector>
 
+#include <QStringView>
+
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace zt7 {
 
@@ -24,7 +28,6 @@ class MeasurementPage : public QAbstractTableModel
 public:
     static constexpr int Columns = 11;
     static constexpr int MaxRows = 32767;
-    using Row = std::array<QString, Columns>;
 
     explicit MeasurementPage(QObject *parent = nullptr);
 
@@ -37,7 +40,7 @@ public:
     void setTitles(const QStringList &titles);
 
     // Rows as the page counts them: the title row, the stored rows and the empty last row.
-    int pageRows() const { return int(rows_.size()) + 2; }
+    int pageRows() const { return storedRows() + 2; }
     // The cell of page row `row` (0 = titles); empty outside the page.
     QString text(int row, int column) const;
     // The cells of page row `row`, column 0 to 10.
@@ -54,6 +57,12 @@ public:
     // not fit are left out; returns how many were taken. A log line does not say its level
     // unit nor its alarms: these rows have none.
     int loadRows(const QVector<QStringList> &rows);
+    // The same from the bytes of a log file's lines (as read_text_bytes() takes them: UTF-8, or
+    // Latin-1 when `utf8` is false), split into lines and at each TAB as split_text_lines() and
+    // log_rows() split them, the cells kept as they came unless the cell rule changes them. A
+    // line with more fields than the page has columns ends the loading: the rows before it are
+    // taken, and `stoppedAt` tells its number (from 1; 0 when every line was read).
+    int loadLogBytes(QByteArrayView bytes, bool utf8, qsizetype *stoppedAt = nullptr);
     // The level unit page row `row` was measured in; -1 when not known (a row read from a log,
     // the title row, the empty last row). The unit is kept beside the row, not in its cells:
     // the operator can change it between two rows, and the eleven log fields stay as they are.
@@ -76,13 +85,21 @@ public:
     int maxRows() const { return maxRows_; }
 
 private:
-    static Row toRow(const QStringList &cells);
+    // Adds a stored row, its cells as the page keeps them (cell_text()).
+    template <typename Cells> void storeRow(const Cells &cells, qsizetype count);
+    void storeCell(QStringView cell);
+    void resetStore(qsizetype rows, qsizetype bytes);
+    int storedRows() const { return int(units_.size()); }
 
-    Row titles_;
-    QVector<Row> rows_;
-    QVector<int> units_;                              // beside rows_, one for each stored row
-    QVector<std::shared_ptr<const AlarmSet>> judged_; // beside rows_
-    QVector<QString> plans_;                          // beside rows_
+    std::array<QString, Columns> titles_;
+    // The stored rows' cells, row after row, as UTF-8 in one buffer: a row of about a hundred
+    // characters costs about that many bytes, not eleven strings each (32,765 rows are a page).
+    // Cell i (row * Columns + column) runs from the end of cell i - 1 to cellEnds_[i].
+    std::vector<char> text_;
+    std::vector<quint32> cellEnds_;
+    std::vector<int> units_;                              // one for each stored row
+    std::vector<std::shared_ptr<const AlarmSet>> judged_; // beside units_
+    std::vector<QString> plans_;                          // beside units_; mostly null or shared
     int currentRow_ = 1;
     int maxRows_ = MaxRows;
 };

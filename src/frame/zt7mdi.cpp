@@ -10,6 +10,7 @@
 #include "kit/printer.h"
 #include "kit/program_icon.h"
 #include "kit/qt_printer.h"
+#include "kit/toolbar_icon.h"
 #include "link/serial_port_service.h"
 
 #include <QApplication>
@@ -54,8 +55,6 @@ ZT7MDI::ZT7MDI(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("ZT7MDI"));
     setWindowTitle(frameTitle);
-    // The child windows and the dialogs take the frame's icon as theirs.
-    setWindowIcon(program_icon());
 
     mdi = new QMdiArea(this);
     mdi->setObjectName(QStringLiteral("mdi"));
@@ -70,6 +69,9 @@ ZT7MDI::ZT7MDI(QWidget *parent) : QMainWindow(parent)
     buildToolsMenu();
     buildStatusStrip();
     fitToScreen();
+    // The child windows and the dialogs take the frame's icon as theirs. Set last: the program
+    // reads the icon on a thread of its own meanwhile.
+    setWindowIcon(program_icon());
 }
 
 ZT7MDI::~ZT7MDI()
@@ -100,7 +102,7 @@ void ZT7MDI::buildToolbar()
     };
     for (const Button &b : buttons)
         barracomandi->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.tooltip),
-                                style()->standardIcon(b.icon));
+                                toolbar_icon(b.icon));
     connect(barracomandi, &KeyedToolBar::buttonClick, this,
             [this](const QString &key, int) { barracomandi_ButtonClick(key); });
 }

@@ -1,5 +1,7 @@
 #include "kit/toolbar_table.h"
 
+#include "kit/toolbar_icon.h"
+
 namespace zt7 {
 
 void build_keyed_toolbar(KeyedToolBar &bar, std::span<const ToolbarEntry> table)
@@ -13,7 +15,7 @@ void build_keyed_toolbar(KeyedToolBar &bar, std::span<const ToolbarEntry> table)
             bar.addButton(QString(), QString());
             break;
         case ToolbarEntry::Button: {
-            const QIcon icon = e.icon == QStyle::SP_CustomBase ? QIcon() : bar.style()->standardIcon(e.icon);
+            const QIcon icon = e.icon == QStyle::SP_CustomBase ? QIcon() : toolbar_icon(e.icon);
             bar.addButton(QString::fromUtf8(e.key), QString::fromUtf8(e.english), icon);
             break;
         }

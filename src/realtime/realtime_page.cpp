@@ -167,20 +167,21 @@ void realtime::load_log_file(const QString &fileName)
     // Only what the page can hold is read: a timed run keeps logging after the page is full,
     // so a log can be far bigger than what the page shows.
     MeasurementPage &page = page_model();
-    const TextLines file = read_text_lines(fileName, qMax(0, page.maxRows() - 2), log_line_bytes);
+    // Kept as the file's bytes: the page holds its rows as UTF-8, so a log goes in without being
+    // made into text first.
+    const TextBytes file = read_text_bytes(fileName, qMax(0, page.maxRows() - 2), log_line_bytes);
     // A new name typed into the dialog: nothing to load, the first stored row creates the file.
     if (!file.opened)
         return;
 
     // A line with more fields than the page has columns ends the loading; the rows before it stay.
-    bool whole = true;
-    const QVector<QStringList> rows = log_rows(file.lines, &whole);
+    qsizetype stoppedAt = 0;
     page_full_told = false;
-    const int taken = page.loadRows(rows);
+    const int taken = page.loadLogBytes(file.bytes, file.utf8, &stoppedAt);
     page.setCurrentRow(taken + 1);
     measgrid->scrollToBottom();
-    if (!whole) {
-        app().dialogs.messageBox(own_message("log_stopped_at_line", app().language).arg(rows.size() + 1),
+    if (stoppedAt > 0) {
+        app().dialogs.messageBox(own_message("log_stopped_at_line", app().language).arg(stoppedAt),
                                  QStringLiteral("Error"), MsgButtons::Ok, MsgIcon::Exclamation);
     } else if (file.overlong > 0) {
         app().dialogs.messageBox(own_message("log_line_too_long", app().language).arg(file.overlong),
