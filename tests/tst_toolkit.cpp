@@ -22,12 +22,15 @@
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QStringDecoder>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace zt7;
@@ -95,6 +98,8 @@ private slots:
 
     void toolbarPictures_data();
     void toolbarPictures();
+    void toolbarStyleArrows_data();
+    void toolbarStyleArrows();
     void textLines_data();
     void textLines();
     void utf8Check_data();
@@ -936,6 +941,65 @@ void TstToolkit::toolbarPictures()
         const QImage b = styles.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
         QVERIFY(!a.isNull());
         QCOMPARE(a, b);
+    }
+}
+
+void TstToolkit::toolbarStyleArrows_data()
+{
+    QTest::addColumn<int>("picture");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<bool>("inOption");
+    QTest::newRow("horizontal") << int(QStyle::SP_ToolBarHorizontalExtensionButton) << false << false;
+    QTest::newRow("horizontal, right to left option")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << true << true;
+    QTest::newRow("horizontal, program right to left")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << true << false;
+    QTest::newRow("vertical") << int(QStyle::SP_ToolBarVerticalExtensionButton) << false << false;
+    QTest::newRow("vertical, right to left option")
+        << int(QStyle::SP_ToolBarVerticalExtensionButton) << true << true;
+    // A picture the style does not read itself is the base style's.
+    QTest::newRow("other picture") << int(QStyle::SP_TitleBarCloseButton) << false << false;
+}
+
+// The program's style draws the extension buttons' arrows as the style underneath it does, in
+// every size the style has them and both ways round.
+void TstToolkit::toolbarStyleArrows()
+{
+    QFETCH(int, picture);
+    QFETCH(bool, rightToLeft);
+    QFETCH(bool, inOption);
+    const auto sp = QStyle::StandardPixmap(picture);
+    const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection programs = QGuiApplication::layoutDirection();
+    if (!inOption)
+        QGuiApplication::setLayoutDirection(direction);
+    QStyleOption option;
+    option.direction = direction;
+    const QStyleOption *given = inOption ? &option : nullptr;
+
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QApplication::style()->name()));
+    QVERIFY(plain);
+    ToolbarStyle ours(QStyleFactory::create(QApplication::style()->name()));
+    const QIcon a = ours.standardIcon(sp, given);
+    const QIcon b = plain->standardIcon(sp, given);
+    QGuiApplication::setLayoutDirection(programs);
+    QVERIFY(!a.isNull());
+    QVERIFY(!b.availableSizes().isEmpty());
+    QCOMPARE(a.availableSizes(), b.availableSizes());
+    for (const QSize &size : b.availableSizes()) {
+        const QImage ai = a.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage bi = b.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!ai.isNull());
+        QCOMPARE(ai, bi);
+        const QImage ad = a.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage bd = b.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(ad, bd);
+    }
+    // The two directions are different pictures, so a wrong choice would show above.
+    if (sp == QStyle::SP_ToolBarHorizontalExtensionButton) {
+        QStyleOption other;
+        other.direction = rightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+        QVERIFY(ours.standardIcon(sp, &other).pixmap(16).toImage() != a.pixmap(16).toImage());
     }
 }
 

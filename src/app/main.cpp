@@ -12,6 +12,7 @@
 #include "kit/program_icon.h"
 #include "kit/qt_dialogs.h"
 #include "kit/qt_printer.h"
+#include "kit/toolbar_icon.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
 #include "link/port_info.h"
@@ -121,6 +122,7 @@ int main(int argc, char *argv[])
     } joinFonts{fonts};
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new zt7::ToolbarStyle);
     QApplication::setApplicationName(QStringLiteral("zt7remote"));
     QGuiApplication::setDesktopFileName(QStringLiteral("zt7remote"));
     // The program's icon is decoded on a thread of its own while the main window is built.

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStyleOption>
 
 #include <initializer_list>
 
@@ -18,7 +19,12 @@ struct Picture
 {
     QStyle::StandardPixmap picture;
     const char *image; // the file name in Qt's style images, before "-SIZE.png"
+    // The SIZEs of the files: the side of a picture, the height of a horizontal extension arrow,
+    // the width of a vertical one.
     std::initializer_list<int> sizes;
+    // The style gives the images' own sizes (the extension arrows, which are not square), not
+    // SIZE by SIZE.
+    bool imageSizes = false;
 };
 
 // The images the style shows for each picture, in the sizes it has them.
@@ -59,8 +65,11 @@ public:
 
     QIconEngine *clone() const override { return new PictureEngine(*this); }
     QString key() const override { return QStringLiteral("zt7.toolbar"); }
+    // The sizes the style gives, in every mode.
     QList<QSize> availableSizes(QIcon::Mode = QIcon::Normal, QIcon::State = QIcon::Off) override
     {
+        if (picture_.imageSizes)
+            return icon().availableSizes();
         QList<QSize> sizes;
         for (const int size : picture_.sizes)
             sizes.append(QSize(size, size));
@@ -107,7 +116,33 @@ private:
     QIcon icon_;
 };
 
+// The arrows of a toolbar's extension button, which every toolbar asks the style for when it is
+// built.
+const Picture extensionRight = {
+    QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h", {8, 16, 32}, true};
+const Picture extensionLeft = {
+    QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h-rtl", {8, 16, 32}, true};
+const Picture extensionDown = {QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-ext-v", {5, 10, 20}, true};
+
 } // namespace
+
+ToolbarStyle::ToolbarStyle(QStyle *base) : QProxyStyle(base) {}
+
+QIcon ToolbarStyle::standardIcon(StandardPixmap picture, const QStyleOption *option,
+                                 const QWidget *widget) const
+{
+    // Laid out right to left as the common style decides it: by the option, else the program.
+    const bool rightToLeft =
+        option ? option->direction == Qt::RightToLeft : QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    switch (picture) {
+    case SP_ToolBarHorizontalExtensionButton:
+        return QIcon(new PictureEngine(rightToLeft ? extensionLeft : extensionRight));
+    case SP_ToolBarVerticalExtensionButton:
+        return QIcon(new PictureEngine(extensionDown));
+    default:
+        return QProxyStyle::standardIcon(picture, option, widget);
+    }
+}
 
 QIcon toolbar_icon(QStyle::StandardPixmap picture)
 {
