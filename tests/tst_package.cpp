@@ -1,12 +1,13 @@
 // The program as it installs and as it is packaged: this build installed into a temporary
 // prefix, and the Debian package made from it by cpack and unpacked: its control fields, its
-// files (program, command-line program, simulator, desktop entry, icons, man pages, bash
-// completion, copyright and changelog), the
+// files (program, command-line program, simulator, the trend module, desktop entry, icons, man
+// pages, bash completion, copyright and changelog), the
 // hardening of its binaries, and lintian's verdict; the command line of the installed
 // programs on a terminal without a desktop; and the folder the program works in as the desktop
 // entry and a shell start it.
 
 #include "fixtures/env_guard.h"
+#include "frame/trend_loader.h"
 #include "frame/work_folder.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,7 @@ QStringList packagedFiles()
     QStringList files{"bin/zt7remote",
                       "bin/zt7ctl",
                       "bin/zt7sim",
+                      "lib/zt7remote/modules/zt7trend.so",
                       "share/bash-completion/completions/zt7ctl",
                       "share/applications/zt7remote.desktop",
                       "share/icons/hicolor/scalable/apps/zt7remote.svg",
@@ -161,6 +163,7 @@ private slots:
     void dependsOnce();
     void copyright();
     void changelog();
+    void trendModuleWhereTheProgramLooks();
     void hardening_data();
     void hardening();
     void lintian();
@@ -533,6 +536,26 @@ void tst_package::changelog()
     }
     QVERIFY2(m.hasMatch(), qPrintable(text));
     QCOMPARE(m.captured(1), field(QStringLiteral("Maintainer")));
+}
+
+// The installed program finds its trend module where the package puts it, built as hardened as
+// the programs and linked to the charts (which the program itself does not load at start).
+void tst_package::trendModuleWhereTheProgramLooks()
+{
+    for (const QString &root : {prefix_.path(), unpacked_.filePath(QStringLiteral("usr"))}) {
+        const QString module = QDir(root).filePath(QStringLiteral("lib/zt7remote/modules/zt7trend.so"));
+        QVERIFY(zt7::trend_module_places(QDir(root).filePath(QStringLiteral("bin"))).contains(module));
+        const Run dynamic =
+            run(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), module});
+        QCOMPARE(dynamic.exitCode, 0);
+        QVERIFY2(dynamic.out.contains("[libQt6Charts.so.6]"), dynamic.out.constData());
+        QVERIFY(dynamic.out.contains("BIND_NOW"));
+        const Run program =
+            run(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"),
+                                            QDir(root).filePath(QStringLiteral("bin/zt7remote"))});
+        QCOMPARE(program.exitCode, 0);
+        QVERIFY2(!program.out.contains("libQt6Charts"), program.out.constData());
+    }
 }
 
 void tst_package::hardening_data()

@@ -4,6 +4,7 @@
 #include "config/config_set.h"
 #include "frame/command_line.h"
 #include "frame/port_setting.h"
+#include "frame/trend_loader.h"
 #include "frame/work_folder.h"
 #include "frame/zt7mdi.h"
 #include "instrument/command_rules.h"
@@ -22,8 +23,6 @@
 #include "logger/download.h"
 #include "plansetup/program_set.h"
 #include "realtime/realtime_window.h"
-#include "trend/tools.h"
-#include "trend/trend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,18 +164,29 @@ int main(int argc, char *argv[])
     }
     frame.setPortMap(&ports);
 
+    // The trend window, the report and the CSV export are in a module of their own, loaded the
+    // first time one of them is used: the charts are not loaded while the program starts.
+    zt7::TrendModuleLoader trendModule(zt7::trend_module_places(QCoreApplication::applicationDirPath()));
     // The Tools entries that work on the Real Time window's page, and on the trend when it is open.
     const auto realtimePage = [&frame] {
         return zt7::realtime_page(frame.openForm(QStringLiteral("realtime")));
     };
     QObject::connect(frame.cmdreport, &QAction::triggered, &frame, [&, realtimePage] {
+        const zt7::TrendModule *trend = zt7::trend_module_or_tell(trendModule, ctx);
+        if (!trend)
+            return;
+        const std::optional<zt7::PageSnapshot> page = realtimePage();
         // The firmware answer of the last probe, once, whatever the caption has gathered.
-        zt7::report_Click(ctx, realtimePage(),
-                          qobject_cast<zt7::trend *>(frame.openForm(QStringLiteral("trend"))),
-                          frame.firmwareAnswer());
+        trend->report_click(ctx, page ? &*page : nullptr, frame.openForm(QStringLiteral("trend")),
+                            frame.firmwareAnswer());
     });
-    QObject::connect(frame.cmdcsv, &QAction::triggered, &frame,
-                     [&, realtimePage] { zt7::export_csv_Click(ctx, realtimePage()); });
+    QObject::connect(frame.cmdcsv, &QAction::triggered, &frame, [&, realtimePage] {
+        const zt7::TrendModule *trend = zt7::trend_module_or_tell(trendModule, ctx);
+        if (!trend)
+            return;
+        const std::optional<zt7::PageSnapshot> page = realtimePage();
+        trend->export_csv_click(ctx, page ? &*page : nullptr);
+    });
 
     // The database is opened once the main window is on the screen: its check takes a few
     // milliseconds the first paint need not wait for. No window opens before it is done (the
@@ -205,8 +215,10 @@ int main(int argc, char *argv[])
         frame.registerWindow(QStringLiteral("configurazione"),
                              [&](QWidget *parent) { return new zt7::config_set(ctx, parent); });
 
-        frame.registerWindow(QStringLiteral("trend"),
-                             [&](QWidget *parent) { return new zt7::trend(ctx, parent); });
+        frame.registerWindow(QStringLiteral("trend"), [&](QWidget *parent) -> zt7::Form * {
+            const zt7::TrendModule *trend = zt7::trend_module_or_tell(trendModule, ctx);
+            return trend ? trend->new_trend(ctx, parent) : nullptr;
+        });
         // Once, over the window: the program runs on without the kept settings.
         const QString refusal = zt7::settings_refusal_text(kept, ctx.language);
         if (!refusal.isEmpty())

@@ -588,6 +588,14 @@ constexpr OwnMessage table[] = {
      "example with\n    sudo usermod -aG %2 $USER\nthen log out and in again.",
      "Accesso a %1 negato.\nIl dispositivo appartiene al gruppo \"%2\": aggiungere il proprio utente "
      "al gruppo, per esempio con\n    sudo usermod -aG %2 $USER\npoi uscire e rientrare nella sessione."},
+    // The trend window, the report or the CSV export asked for, and the module that holds them
+    // cannot be loaded (%1 the files looked for, or the loader's own words).
+    {"trend_module_missing",
+     "The trend window, the report and the CSV export cannot be used: their module could not be "
+     "loaded (%1). Reinstall the program; everything else works as before.",
+     "La finestra del trend, il rapporto e l'esportazione CSV non possono essere usati: il loro "
+     "modulo non e' stato caricato (%1). Reinstallare il programma; tutto il resto funziona come "
+     "prima."},
 };
 
 } // namespace
