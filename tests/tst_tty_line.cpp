@@ -315,24 +315,38 @@ void tst_tty_line::routerTakesNoLockFilePerOpen()
 // that paces through the clock sleeps to the microsecond.
 void tst_tty_line::pacingTicksEndOnTime()
 {
-    unsigned long slackNs = 0;
-    std::vector<double> lateUs;
-    std::thread paced([&] {
-        SteadyClock clock;
+    // 100 ticks of 1 ms on deadlines, as the pacing of a command sleeps; the median of how late
+    // each ended.
+    const auto ticks = [](SteadyClock &clock) {
+        std::vector<double> lateUs;
         const double start = clock.seconds();
         for (int i = 1; i <= 100; ++i) {
             const double deadline = start + i * 0.001;
             clock.sleepMs((deadline - clock.seconds()) * 1000.0);
             lateUs.push_back((clock.seconds() - deadline) * 1e6);
         }
+        std::sort(lateUs.begin(), lateUs.end());
+        return lateUs[lateUs.size() / 2];
+    };
+    unsigned long slackNs = 0;
+    double medianUs = 0;
+    double defaultMedianUs = 0;
+    std::thread paced([&] {
+        SteadyClock clock;
+        medianUs = ticks(clock);
         slackNs = ulong(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
+        // The same ticks with the system's default slack put back, on the same thread and the
+        // same machine: how late a tick ends when nothing asks for better. The wake-up latency
+        // of a loaded machine adds to both alike.
+        ::prctl(PR_SET_TIMERSLACK, 50000UL, 0UL, 0UL, 0UL);
+        defaultMedianUs = ticks(clock);
     });
     paced.join();
-    std::sort(lateUs.begin(), lateUs.end());
-    const double medianUs = lateUs[lateUs.size() / 2];
-    qInfo("ticks end %.1f us late (median), the thread's timer slack %lu ns", medianUs, slackNs);
+    qInfo("ticks end %.1f us late (median), %.1f us with the default slack; the thread's timer slack %lu ns",
+          medianUs, defaultMedianUs, slackNs);
     QVERIFY2(slackNs <= 1000, qPrintable(QString::number(slackNs)));
-    QVERIFY2(medianUs < 45.0, qPrintable(QString::number(medianUs)));
+    QVERIFY2(medianUs + 15.0 < defaultMedianUs,
+             qPrintable(QStringLiteral("%1 us against %2 us").arg(medianUs).arg(defaultMedianUs)));
 }
 
 QTEST_GUILESS_MAIN(tst_tty_line)
