@@ -23,15 +23,6 @@ namespace {
 
 const QString nome = QStringLiteral("nome");
 
-void add(Database &db, const QString &table, const QVariantMap &fields)
-{
-    RecordSet set = db.openTable(table);
-    set.addNew();
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        set.setField(it.key(), it.value());
-    set.update();
-}
-
 QString line(const QString &table, const StoredRecord &r)
 {
     QStringList values;
@@ -113,30 +104,32 @@ class tst_ctl_db : public QObject
     {
         auto db = source_.open();
         for (const char *plan : {"SAT1", "Città"}) {
-            add(*db, QStringLiteral("gruppo"), {{"nome", plan}});
-            add(*db, QStringLiteral("configurazione"),
-                {{"nome", plan}, {"loc_osc1", 9750.0}, {"loc_osc2", 10600.5}});
+            add_record(*db, QStringLiteral("gruppo"), {{"nome", plan}});
+            add_record(*db, QStringLiteral("configurazione"),
+                       {{"nome", plan}, {"loc_osc1", 9750.0}, {"loc_osc2", 10600.5}});
         }
-        add(*db, QStringLiteral("programmi"),
-            {{"nome", "SAT1"},
-             {"pg_num", "007"},
-             {"frequenza", "11778"},
-             {"loc_osc", false},
-             {"loc_osc0", 1},
-             {"sat_ad", 1},
-             {"satchbw", 24.5},
-             {"lnb_volt", 2},
-             {"K22", 1},
-             {"logger_pos", "05"},
-             {"logger_state", 1},
-             {"monitor_state", 0.0},
-             {"chber_max", "2E-4"},
-             {"lev_min", "0040"}});
-        add(*db, QStringLiteral("programmi"),
-            {{"nome", "SAT1"}, {"pg_num", "008"}, {"logger_pos", "O'Brien"}});
-        add(*db, QStringLiteral("programmi"), {{"nome", "Città"}, {"pg_num", "001"}, {"logger_pos", ""}});
-        add(*db, QStringLiteral("asl"), {{"nome", "ASTRA 19.2E"}, {"dati", "S00F00000\r\nS9030000FC"}});
-        add(*db, QStringLiteral("asl"), {{"nome", "HOTBIRD"}, {"dati", "S00F00001"}});
+        add_record(*db, QStringLiteral("programmi"),
+                   {{"nome", "SAT1"},
+                    {"pg_num", "007"},
+                    {"frequenza", "11778"},
+                    {"loc_osc", false},
+                    {"loc_osc0", 1},
+                    {"sat_ad", 1},
+                    {"satchbw", 24.5},
+                    {"lnb_volt", 2},
+                    {"K22", 1},
+                    {"logger_pos", "05"},
+                    {"logger_state", 1},
+                    {"monitor_state", 0.0},
+                    {"chber_max", "2E-4"},
+                    {"lev_min", "0040"}});
+        add_record(*db, QStringLiteral("programmi"),
+                   {{"nome", "SAT1"}, {"pg_num", "008"}, {"logger_pos", "O'Brien"}});
+        add_record(*db, QStringLiteral("programmi"),
+                   {{"nome", "Città"}, {"pg_num", "001"}, {"logger_pos", ""}});
+        add_record(*db, QStringLiteral("asl"),
+                   {{"nome", "ASTRA 19.2E"}, {"dati", "S00F00000\r\nS9030000FC"}});
+        add_record(*db, QStringLiteral("asl"), {{"nome", "HOTBIRD"}, {"dati", "S00F00001"}});
     }
 
     // The source filled, the target empty (a file not there yet, a server's database without
@@ -255,10 +248,10 @@ private slots:
         QVERIFY(prepareBoth());
         {
             auto to = target_.open();
-            add(*to, QStringLiteral("gruppo"), {{"nome", "sat1"}});
-            add(*to, QStringLiteral("configurazione"), {{"nome", "sat1"}});
+            add_record(*to, QStringLiteral("gruppo"), {{"nome", "sat1"}});
+            add_record(*to, QStringLiteral("configurazione"), {{"nome", "sat1"}});
             for (const char *n : {"001", "002", "003"})
-                add(*to, QStringLiteral("programmi"), {{"nome", "sat1"}, {"pg_num", n}});
+                add_record(*to, QStringLiteral("programmi"), {{"nome", "sat1"}, {"pg_num", n}});
         }
         const QStringList before = everythingIn(target_);
 

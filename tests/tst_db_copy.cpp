@@ -16,15 +16,6 @@ namespace {
 
 const QString nome = QStringLiteral("nome");
 
-void add(Database &db, const QString &table, const QVariantMap &fields)
-{
-    RecordSet set = db.openTable(table);
-    set.addNew();
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        set.setField(it.key(), it.value());
-    set.update();
-}
-
 // Every record of the plan in the three tables, field for field, as text lines.
 QStringList planOnFile(Database &db, const QString &plan)
 {
@@ -79,30 +70,31 @@ class tst_db_copy : public QObject
     {
         Database &db = *source_;
         for (const char *plan : {"SAT1", "Città"}) {
-            add(db, QStringLiteral("gruppo"), {{"nome", plan}});
-            add(db, QStringLiteral("configurazione"),
-                {{"nome", plan}, {"loc_osc1", 9750.0}, {"loc_osc2", 10600.5}});
+            add_record(db, QStringLiteral("gruppo"), {{"nome", plan}});
+            add_record(db, QStringLiteral("configurazione"),
+                       {{"nome", plan}, {"loc_osc1", 9750.0}, {"loc_osc2", 10600.5}});
         }
-        add(db, QStringLiteral("programmi"),
-            {{"nome", "SAT1"},
-             {"pg_num", "007"},
-             {"frequenza", "11778"},
-             {"loc_osc", false},
-             {"loc_osc0", 1},
-             {"sat_ad", 1},
-             {"satchbw", 24.5},
-             {"lnb_volt", 2},
-             {"K22", 1},
-             {"logger_pos", "05"},
-             {"logger_state", 1},
-             {"monitor_state", 0.0},
-             {"chber_max", "2E-4"},
-             {"lev_min", "0040"}});
-        add(db, QStringLiteral("programmi"),
-            {{"nome", "sat1"}, {"pg_num", "008"}, {"logger_pos", "O'Brien"}});
-        add(db, QStringLiteral("programmi"), {{"nome", "Città"}, {"pg_num", "001"}, {"logger_pos", ""}});
-        add(db, QStringLiteral("asl"), {{"nome", "ASTRA 19.2E"}, {"dati", "S00F00000\r\nS9030000FC"}});
-        add(db, QStringLiteral("asl"), {{"nome", "HOTBIRD"}, {"dati", "S00F00001"}});
+        add_record(db, QStringLiteral("programmi"),
+                   {{"nome", "SAT1"},
+                    {"pg_num", "007"},
+                    {"frequenza", "11778"},
+                    {"loc_osc", false},
+                    {"loc_osc0", 1},
+                    {"sat_ad", 1},
+                    {"satchbw", 24.5},
+                    {"lnb_volt", 2},
+                    {"K22", 1},
+                    {"logger_pos", "05"},
+                    {"logger_state", 1},
+                    {"monitor_state", 0.0},
+                    {"chber_max", "2E-4"},
+                    {"lev_min", "0040"}});
+        add_record(db, QStringLiteral("programmi"),
+                   {{"nome", "sat1"}, {"pg_num", "008"}, {"logger_pos", "O'Brien"}});
+        add_record(db, QStringLiteral("programmi"),
+                   {{"nome", "Città"}, {"pg_num", "001"}, {"logger_pos", ""}});
+        add_record(db, QStringLiteral("asl"), {{"nome", "ASTRA 19.2E"}, {"dati", "S00F00000\r\nS9030000FC"}});
+        add_record(db, QStringLiteral("asl"), {{"nome", "HOTBIRD"}, {"dati", "S00F00001"}});
     }
 
 private slots:
@@ -181,12 +173,12 @@ private slots:
     {
         QFETCH(bool, plan);
         if (plan) {
-            add(*target_, QStringLiteral("gruppo"), {{"nome", "sat1"}});
-            add(*target_, QStringLiteral("configurazione"), {{"nome", "sat1"}});
+            add_record(*target_, QStringLiteral("gruppo"), {{"nome", "sat1"}});
+            add_record(*target_, QStringLiteral("configurazione"), {{"nome", "sat1"}});
             for (const char *n : {"001", "002", "003"})
-                add(*target_, QStringLiteral("programmi"), {{"nome", "sat1"}, {"pg_num", n}});
+                add_record(*target_, QStringLiteral("programmi"), {{"nome", "sat1"}, {"pg_num", n}});
         } else {
-            add(*target_, QStringLiteral("asl"), {{"nome", "hotbird"}, {"dati", "S00F0000F"}});
+            add_record(*target_, QStringLiteral("asl"), {{"nome", "hotbird"}, {"dati", "S00F0000F"}});
         }
         const QStringList before = everything(*target_);
         CopyRequest request;
