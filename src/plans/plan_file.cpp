@@ -20,6 +20,8 @@ namespace {
 
 // ---- a JSON reader that keeps the line of every value, so that a refusal can name it
 
+struct Member;
+
 struct Node
 {
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -29,17 +31,27 @@ struct Node
     bool whole = false; // a number written without fraction or exponent
     QString text;
     std::vector<Node> items;
-    std::vector<std::pair<QString, Node>> members;
+    // A member of its own type rather than a pair: a pair may not hold a type not yet complete
+    // (some standard libraries refuse it), a vector may.
+    std::vector<Member> members;
     int line = 0;
 
-    const Node *member(const QString &name) const
-    {
-        for (const auto &m : members)
-            if (m.first == name)
-                return &m.second;
-        return nullptr;
-    }
+    const Node *member(const QString &name) const;
 };
+
+struct Member
+{
+    QString name;
+    Node value;
+};
+
+const Node *Node::member(const QString &name) const
+{
+    for (const Member &m : members)
+        if (m.name == name)
+            return &m.value;
+    return nullptr;
+}
 
 class JsonReader
 {
@@ -139,8 +151,8 @@ private:
             QString key;
             if (!string(key))
                 return false;
-            for (const auto &m : n.members)
-                if (m.first == key) {
+            for (const Member &m : n.members)
+                if (m.name == key) {
                     line_ = keyLine;
                     return fail("json_twice", key);
                 }
@@ -152,7 +164,7 @@ private:
             Node child;
             if (!value(child, depth + 1))
                 return false;
-            n.members.emplace_back(key, std::move(child));
+            n.members.push_back({key, std::move(child)});
             skipBlanks();
             if (i_ < s_.size() && s_[i_] == u',') {
                 ++i_;
@@ -288,9 +300,9 @@ public:
     // The object holds only these fields, and all of them.
     bool fields(const Node &object, const QString &path, const QStringList &names)
     {
-        for (const auto &m : object.members)
-            if (!names.contains(m.first))
-                return fail(Kind::Unknown, m.second.line, join(path, m.first));
+        for (const Member &m : object.members)
+            if (!names.contains(m.name))
+                return fail(Kind::Unknown, m.value.line, join(path, m.name));
         for (const QString &name : names)
             if (!object.member(name))
                 return fail(Kind::Missing, object.line, join(path, name));
