@@ -9,13 +9,16 @@
 #include "trend/trend_rules.h"
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -68,6 +71,119 @@ QString *header_field(ReportHeader &h, int k)
     return fields[k];
 }
 
+// A text laid out once, as the painter would lay it out in drawText(): its glyphs, each run in
+// the font that has them, placed from the text's origin on its baseline.
+struct Shaped
+{
+    struct Run
+    {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    QList<Run> runs;
+    qreal advance = 0; // the width the text takes
+};
+
+// The cells of a table in one font. A page holds thousands of rows, most of their texts many
+// times over: each text is laid out once, and drawn from its glyphs each time it is shown, in
+// place of drawText() laying it out again on every call.
+class CellFont
+{
+public:
+    // `device`: the one the painter draws on, whose resolution the painter resolves its font for.
+    CellFont(const QFont &font, const QPaintDevice *device) : font_(font), device_(device) {}
+
+    const Shaped &operator()(const QString &text)
+    {
+        auto it = known_.constFind(text);
+        if (it == known_.cend())
+            it = known_.insert(text, shape(text));
+        return *it;
+    }
+
+private:
+    Shaped shape(const QString &text) const
+    {
+        Shaped s;
+        QTextLayout layout(text, font_, device_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid())
+            return s;
+        s.advance = line.horizontalAdvance();
+        // The runs are placed on a line whose top is at 0: their baseline is the line's ascent.
+        const QPointF baseline(0, line.ascent());
+        for (const QGlyphRun &run : line.glyphRuns()) {
+            Shaped::Run r{run.rawFont(), run.glyphIndexes(), run.positions()};
+            for (QPointF &at : r.positions)
+                at -= baseline;
+            s.runs << r;
+        }
+        return s;
+    }
+
+    QFont font_;
+    const QPaintDevice *device_;
+    QHash<QString, Shaped> known_;
+};
+
+// The glyphs of a table row, gathered across its cells and drawn in as few runs as the fonts
+// and colours allow: one for the plain cells, one for the STATUS. A run drawn is one text
+// object in the page, where a cell drawn alone would be one for each cell.
+class RowGlyphs
+{
+public:
+    explicit RowGlyphs(QPainter *painter) : painter_(painter) {}
+
+    void add(const Shaped &text, QPointF origin, const QColor &colour)
+    {
+        for (const Shaped::Run &run : text.runs) {
+            if (run.glyphs.isEmpty())
+                continue;
+            if (!(run.font == font_) || colour != colour_)
+                flush();
+            font_ = run.font;
+            colour_ = colour;
+            glyphs_ += run.glyphs;
+            for (const QPointF &at : run.positions)
+                positions_ << origin + at;
+        }
+    }
+
+    void flush()
+    {
+        if (glyphs_.isEmpty())
+            return;
+        if (!penSet_ || colour_ != pen_) {
+            painter_->setPen(colour_);
+            pen_ = colour_;
+            penSet_ = true;
+        }
+        QGlyphRun run;
+        run.setRawFont(font_);
+        run.setGlyphIndexes(glyphs_);
+        run.setPositions(positions_);
+        painter_->drawGlyphRun(QPointF(0, 0), run);
+        glyphs_.clear();
+        positions_.clear();
+    }
+
+private:
+    QPainter *painter_;
+    QRawFont font_;
+    QColor colour_;
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
+    QColor pen_;
+    bool penSet_ = false;
+};
+
 // The table's columns: the row number, the page's eleven with their units, and the level's
 // unit beside LEV when the rows were measured in more than one.
 struct Table
@@ -80,7 +196,7 @@ struct Table
     bool narrowed = false; // the columns were narrowed to the page: a text may need cutting
 };
 
-Table make_table(const ReportData &data, const QFont &cell, const QFont &cellBold, qreal room)
+Table make_table(const ReportData &data, CellFont &cell, CellFont &cellBold, qreal room)
 {
     QVector<CsvRow> rows;
     rows.reserve(data.rows.size());
@@ -106,19 +222,10 @@ Table make_table(const ReportData &data, const QFont &cell, const QFont &cellBol
         t.rows << cells;
     }
     // Each column as wide as its widest text; narrowed alike when the page is too narrow for
-    // them all (the texts are then cut to their column with an ellipsis).
-    // A page holds thousands of rows, most of their texts many times over: each text is
-    // measured once.
-    const QFontMetricsF plain(cell);
-    const QFontMetricsF bold(cellBold);
-    QHash<QString, qreal> plainWidths;
-    QHash<QString, qreal> boldWidths;
+    // them all (the texts are then cut to their column with an ellipsis). The texts are laid
+    // out here, once each, for the drawing as well.
     const auto measure = [&](const QString &text, bool isBold) {
-        QHash<QString, qreal> &known = isBold ? boldWidths : plainWidths;
-        auto it = known.constFind(text);
-        if (it == known.cend())
-            it = known.insert(text, (isBold ? bold : plain).horizontalAdvance(text));
-        return *it;
+        return (isBold ? cellBold : cell)(text).advance;
     };
     t.width.resize(t.titles.size());
     for (qsizetype c = 0; c < t.titles.size(); ++c)
@@ -202,7 +309,8 @@ qreal text_height(const QFont &font, const QString &text, qreal width)
 }
 
 // Lays the report out on `sheet`, drawing when it has a painter.
-void lay_out(Sheet &sheet, const ReportData &data, const Table &table, Language language)
+void lay_out(Sheet &sheet, const ReportData &data, const Table &table, CellFont &cellText,
+             CellFont &cellBoldText, Language language)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
     QPainter *p = sheet.painter();
@@ -294,32 +402,33 @@ void lay_out(Sheet &sheet, const ReportData &data, const Table &table, Language 
     // A table that goes on over a page break repeats its titles.
     const QFontMetricsF cellMetrics(cell);
     const QFontMetricsF boldMetrics(cellBold);
+    // The texts cut to a narrowed column, each once per column.
+    QVector<QHash<QString, QString>> cut(table.left.size());
     const auto tableRow = [&](const QStringList &cells, bool titles) {
         if (p) {
             const qreal base = sheet.y + cellMetrics.ascent();
-            bool wasBold = false;
-            QColor wasColour;
+            RowGlyphs glyphs(p);
             for (qsizetype c = 0; c < cells.size() && c < table.left.size(); ++c) {
                 const bool status = !titles && c == table.status &&
                                     (cells[c] == QLatin1String("PASS") || cells[c] == QLatin1String("FAIL"));
-                const QFontMetricsF &m = titles || status ? boldMetrics : cellMetrics;
-                QString t = cells[c];
+                const bool bold = titles || status;
+                CellFont &font = bold ? cellBoldText : cellText;
+                const Shaped *shaped = &font(cells[c]);
                 const qreal room = table.width[c] - cell_gap;
-                if (table.narrowed && m.horizontalAdvance(t) > room + 0.01)
-                    t = m.elidedText(t, Qt::ElideRight, room);
-                // The painter's font and pen change only where the row changes them.
-                const bool boldNow = titles || status;
+                if (table.narrowed && shaped->advance > room + 0.01) {
+                    auto it = cut[c].constFind(cells[c]);
+                    if (it == cut[c].cend()) {
+                        const QFontMetricsF &m = bold ? boldMetrics : cellMetrics;
+                        it = cut[c].insert(cells[c], m.elidedText(cells[c], Qt::ElideRight, room));
+                    }
+                    shaped = &font(*it);
+                }
                 const QColor colour = !status                             ? QColor(Qt::black)
                                       : cells[c] == QLatin1String("PASS") ? pass_colour
                                                                           : fail_colour;
-                if (c == 0 || boldNow != wasBold)
-                    p->setFont(boldNow ? cellBold : cell);
-                if (c == 0 || colour != wasColour)
-                    p->setPen(colour);
-                wasBold = boldNow;
-                wasColour = colour;
-                p->drawText(QPointF(table.left[c], base), t);
+                glyphs.add(*shaped, QPointF(table.left[c], base), colour);
             }
+            glyphs.flush();
             if (titles) {
                 p->setPen(QPen(rule_colour, 0.5));
                 p->drawLine(QPointF(0, sheet.y + row_step - 0.5), QPointF(width, sheet.y + row_step - 0.5));
@@ -512,18 +621,18 @@ bool write_report(const ReportData &data, const QString &fileName, Language lang
     writer.setCreator(info.creator);
     const QSizeF room = writer.pageLayout().paintRect(QPageLayout::Point).size();
 
-    const QFont cell = point_font(7);
-    const QFont cellBold = point_font(7, true);
+    CellFont cell(point_font(7), &writer);
+    CellFont cellBold(point_font(7, true), &writer);
     const Table table = make_table(data, cell, cellBold, room.width());
     Sheet count(nullptr, nullptr, room, 0, language);
-    lay_out(count, data, table, language);
+    lay_out(count, data, table, cell, cellBold, language);
 
     QPainter painter;
     if (!painter.begin(&writer))
         return failed();
     painter.scale(dpi / 72.0, dpi / 72.0);
     Sheet sheet(&painter, &writer, room, count.page(), language);
-    lay_out(sheet, data, table, language);
+    lay_out(sheet, data, table, cell, cellBold, language);
     if (!painter.end())
         return failed();
     pdf.close();
