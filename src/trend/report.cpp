@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,6 +22,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace zt7 {
 
@@ -72,7 +75,7 @@ QString *header_field(ReportHeader &h, int k)
 }
 
 // A text laid out once, as the painter would lay it out in drawText(): its glyphs, each run in
-// the font that has them, placed from the text's origin on its baseline.
+// the font that has them, placed from the text's origin on the top of its line.
 struct Shaped
 {
     struct Run
@@ -82,7 +85,8 @@ struct Shaped
         QList<QPointF> positions;
     };
     QList<Run> runs;
-    qreal advance = 0; // the width the text takes
+    qreal advance = 0;  // the width the text takes
+    qreal baseline = 0; // under the top of its line
 };
 
 // The cells of a table in one font. A page holds thousands of rows, most of their texts many
@@ -94,22 +98,25 @@ public:
     // `device`: the one the painter draws on, whose resolution the painter resolves its font for.
     CellFont(const QFont &font, const QPaintDevice *device) : font_(font), device_(device) {}
 
+    // The text laid out; it stays where it is for as long as this does.
     const Shaped &operator()(const QString &text)
     {
         auto it = known_.constFind(text);
-        if (it == known_.cend())
-            it = known_.insert(text, shape(text));
-        return *it;
+        if (it == known_.cend()) {
+            shaped_.push_back(shape(text));
+            it = known_.insert(text, &shaped_.back());
+        }
+        return **it;
     }
 
 private:
-    Shaped shape(const QString &text) const
+    Shaped shape(const QString &text)
     {
         Shaped s;
         QTextLayout layout(text, font_, device_);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setTextDirection(QGuiApplication::layoutDirection()); // the painter's own
         layout.setTextOption(option);
         layout.beginLayout();
         const QTextLine line = layout.createLine();
@@ -117,23 +124,26 @@ private:
         if (!line.isValid())
             return s;
         s.advance = line.horizontalAdvance();
-        // The runs are placed on a line whose top is at 0: their baseline is the line's ascent.
-        const QPointF baseline(0, line.ascent());
+        s.baseline = line.ascent();
         for (const QGlyphRun &run : line.glyphRuns()) {
-            Shaped::Run r{run.rawFont(), run.glyphIndexes(), run.positions()};
-            for (QPointF &at : r.positions)
-                at -= baseline;
-            s.runs << r;
+            // The texts share the few fonts there are.
+            const QRawFont raw = run.rawFont();
+            auto font = std::find(fonts_.cbegin(), fonts_.cend(), raw);
+            if (font == fonts_.cend())
+                font = fonts_.insert(fonts_.cend(), raw);
+            s.runs.append({*font, run.glyphIndexes(), run.positions()});
         }
         return s;
     }
 
     QFont font_;
     const QPaintDevice *device_;
-    QHash<QString, Shaped> known_;
+    std::deque<Shaped> shaped_;
+    QHash<QString, const Shaped *> known_;
+    QList<QRawFont> fonts_;
 };
 
-// The glyphs of a table row, gathered across its cells and drawn in as few runs as the fonts
+// The glyphs of table rows, gathered across a row's cells and drawn in as few runs as the fonts
 // and colours allow: one for the plain cells, one for the STATUS. A run drawn is one text
 // object in the page, where a cell drawn alone would be one for each cell.
 class RowGlyphs
@@ -141,8 +151,10 @@ class RowGlyphs
 public:
     explicit RowGlyphs(QPainter *painter) : painter_(painter) {}
 
+    // The text with its line's top-left corner at `origin`.
     void add(const Shaped &text, QPointF origin, const QColor &colour)
     {
+        origin.ry() -= text.baseline;
         for (const Shaped::Run &run : text.runs) {
             if (run.glyphs.isEmpty())
                 continue;
@@ -150,25 +162,21 @@ public:
                 flush();
             font_ = run.font;
             colour_ = colour;
-            glyphs_ += run.glyphs;
+            glyphs_.insert(glyphs_.end(), run.glyphs.cbegin(), run.glyphs.cend());
             for (const QPointF &at : run.positions)
-                positions_ << origin + at;
+                positions_.push_back(origin + at);
         }
     }
 
+    // Draws what was gathered; at the end of each row.
     void flush()
     {
-        if (glyphs_.isEmpty())
+        if (glyphs_.empty())
             return;
-        if (!penSet_ || colour_ != pen_) {
-            painter_->setPen(colour_);
-            pen_ = colour_;
-            penSet_ = true;
-        }
+        painter_->setPen(colour_); // the painter leaves it be when it is the pen already
         QGlyphRun run;
         run.setRawFont(font_);
-        run.setGlyphIndexes(glyphs_);
-        run.setPositions(positions_);
+        run.setRawData(glyphs_.data(), positions_.data(), int(glyphs_.size()));
         painter_->drawGlyphRun(QPointF(0, 0), run);
         glyphs_.clear();
         positions_.clear();
@@ -178,10 +186,8 @@ private:
     QPainter *painter_;
     QRawFont font_;
     QColor colour_;
-    QList<quint32> glyphs_;
-    QList<QPointF> positions_;
-    QColor pen_;
-    bool penSet_ = false;
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> positions_;
 };
 
 // The table's columns: the row number, the page's eleven with their units, and the level's
@@ -190,11 +196,20 @@ struct Table
 {
     QStringList titles;
     QVector<QStringList> rows; // the cells of each row as the table shows them, number first
+    // The texts as drawn: the titles in bold, the STATUS in bold when PASS or FAIL.
+    QVector<const Shaped *> titleTexts;
+    QVector<QVector<const Shaped *>> rowTexts;
     QVector<qreal> left;
     QVector<qreal> width;
     int status = -1;       // the STATUS column
     bool narrowed = false; // the columns were narrowed to the page: a text may need cutting
 };
+
+// A STATUS shown in its colour.
+bool is_status(const QString &cell)
+{
+    return cell == QLatin1String("PASS") || cell == QLatin1String("FAIL");
+}
 
 Table make_table(const ReportData &data, CellFont &cell, CellFont &cellBold, qreal room)
 {
@@ -221,18 +236,24 @@ Table make_table(const ReportData &data, CellFont &cell, CellFont &cellBold, qre
         }
         t.rows << cells;
     }
-    // Each column as wide as its widest text; narrowed alike when the page is too narrow for
-    // them all (the texts are then cut to their column with an ellipsis). The texts are laid
-    // out here, once each, for the drawing as well.
-    const auto measure = [&](const QString &text, bool isBold) {
-        return (isBold ? cellBold : cell)(text).advance;
-    };
+    // Each column as wide as its widest text, the STATUS measured in bold; narrowed alike when
+    // the page is too narrow for them all (the texts are then cut to their column with an
+    // ellipsis). The texts are laid out here, once each, for the drawing as well.
     t.width.resize(t.titles.size());
-    for (qsizetype c = 0; c < t.titles.size(); ++c)
-        t.width[c] = measure(t.titles[c], true);
+    for (qsizetype c = 0; c < t.titles.size(); ++c) {
+        const Shaped &title = cellBold(t.titles[c]);
+        t.titleTexts << &title;
+        t.width[c] = title.advance;
+    }
+    t.rowTexts.reserve(t.rows.size());
     for (const QStringList &cells : t.rows) {
-        for (qsizetype c = 0; c < cells.size(); ++c)
-            t.width[c] = std::max(t.width[c], measure(cells[c], c == t.status));
+        QVector<const Shaped *> texts(cells.size());
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const bool status = c == t.status;
+            texts[c] = &(status && is_status(cells[c]) ? cellBold : cell)(cells[c]);
+            t.width[c] = std::max(t.width[c], status ? cellBold(cells[c]).advance : texts[c]->advance);
+        }
+        t.rowTexts << texts;
     }
     qreal total = 0;
     for (qreal &w : t.width) {
@@ -403,30 +424,32 @@ void lay_out(Sheet &sheet, const ReportData &data, const Table &table, CellFont 
     const QFontMetricsF cellMetrics(cell);
     const QFontMetricsF boldMetrics(cellBold);
     // The texts cut to a narrowed column, each once per column.
-    QVector<QHash<QString, QString>> cut(table.left.size());
-    const auto tableRow = [&](const QStringList &cells, bool titles) {
+    QVector<QHash<QString, const Shaped *>> cut(table.left.size());
+    RowGlyphs glyphs(p);
+    // Row `r` of the table, or its titles when -1.
+    const auto tableRow = [&](qsizetype r) {
         if (p) {
-            const qreal base = sheet.y + cellMetrics.ascent();
-            RowGlyphs glyphs(p);
+            const bool titles = r < 0;
+            const QStringList &cells = titles ? table.titles : table.rows[r];
+            const QVector<const Shaped *> &texts = titles ? table.titleTexts : table.rowTexts[r];
             for (qsizetype c = 0; c < cells.size() && c < table.left.size(); ++c) {
-                const bool status = !titles && c == table.status &&
-                                    (cells[c] == QLatin1String("PASS") || cells[c] == QLatin1String("FAIL"));
-                const bool bold = titles || status;
-                CellFont &font = bold ? cellBoldText : cellText;
-                const Shaped *shaped = &font(cells[c]);
+                const bool status = !titles && c == table.status && is_status(cells[c]);
+                const Shaped *shown = texts[c];
                 const qreal room = table.width[c] - cell_gap;
-                if (table.narrowed && shaped->advance > room + 0.01) {
+                if (table.narrowed && shown->advance > room + 0.01) {
                     auto it = cut[c].constFind(cells[c]);
                     if (it == cut[c].cend()) {
+                        const bool bold = titles || status;
                         const QFontMetricsF &m = bold ? boldMetrics : cellMetrics;
-                        it = cut[c].insert(cells[c], m.elidedText(cells[c], Qt::ElideRight, room));
+                        CellFont &font = bold ? cellBoldText : cellText;
+                        it = cut[c].insert(cells[c], &font(m.elidedText(cells[c], Qt::ElideRight, room)));
                     }
-                    shaped = &font(*it);
+                    shown = *it;
                 }
                 const QColor colour = !status                             ? QColor(Qt::black)
                                       : cells[c] == QLatin1String("PASS") ? pass_colour
                                                                           : fail_colour;
-                glyphs.add(*shaped, QPointF(table.left[c], base), colour);
+                glyphs.add(*shown, QPointF(table.left[c], sheet.y + cellMetrics.ascent()), colour);
             }
             glyphs.flush();
             if (titles) {
@@ -447,11 +470,11 @@ void lay_out(Sheet &sheet, const ReportData &data, const Table &table, CellFont 
         // together.
         headingLine(msg(headingKey),
                     row_step + (shown.isEmpty() ? text_height(body, none, width) + 2 : row_step));
-        tableRow(table.titles, true);
+        tableRow(-1);
         for (const qsizetype r : shown) {
             if (sheet.need(row_step))
-                tableRow(table.titles, true);
-            tableRow(table.rows[r], false);
+                tableRow(-1);
+            tableRow(r);
         }
         if (shown.isEmpty())
             line(body, none);
