@@ -254,7 +254,7 @@ bool ZT7MDI::MDIForm_Load(AppContext &ctx, SerialPortService &seriale)
     seriale_ = &seriale;
     // The child windows and the dialogs take the frame's icon as theirs, from here on, before any
     // of them opens. Not before the first paint: the icon reaches the desktop as a list of every
-    // size's pixels, some 300 KB that the window's first appearance need not wait for.
+    // size's pixels, some 350 KB that the window's first appearance need not wait for.
     setWindowIcon(program_icon());
 
     QString path = QDir::currentPath();
