@@ -146,8 +146,6 @@ int main(int argc, char *argv[])
     zt7::PortRouter seriale([&ports](int n) { return ports.target(n); });
     zt7::SteadyClock clock;
     zt7::ZT7MDI frame;
-    // Every window carries the program's icon; the desktop matches the windows to the menu entry.
-    QApplication::setWindowIcon(zt7::program_icon());
     zt7::Modulo1 link(seriale, clock, frame, zt7::command_needs);
     zt7::QtDialogs dialogs(&frame);
     zt7::QtPrinter printer(dialogs);
@@ -196,6 +194,9 @@ int main(int argc, char *argv[])
     const auto load = [&] {
         if (std::exchange(loaded, true))
             return;
+        // Every window carries the program's icon; the desktop matches the windows to the menu
+        // entry. The frame's first paint does not wait for it (see MDIForm_Load).
+        QApplication::setWindowIcon(zt7::program_icon());
         if (!frame.MDIForm_Load(ctx, seriale)) {
             QCoreApplication::exit(1);
             return;

@@ -69,9 +69,6 @@ ZT7MDI::ZT7MDI(QWidget *parent) : QMainWindow(parent)
     buildToolsMenu();
     buildStatusStrip();
     fitToScreen();
-    // The child windows and the dialogs take the frame's icon as theirs. Set last: the program
-    // reads the icon on a thread of its own meanwhile.
-    setWindowIcon(program_icon());
 }
 
 ZT7MDI::~ZT7MDI()
@@ -255,6 +252,10 @@ bool ZT7MDI::MDIForm_Load(AppContext &ctx, SerialPortService &seriale)
 {
     ctx_ = &ctx;
     seriale_ = &seriale;
+    // The child windows and the dialogs take the frame's icon as theirs, from here on, before any
+    // of them opens. Not before the first paint: the icon reaches the desktop as a list of every
+    // size's pixels, some 300 KB that the window's first appearance need not wait for.
+    setWindowIcon(program_icon());
 
     QString path = QDir::currentPath();
     if (!path.endsWith(QLatin1Char('/')))
