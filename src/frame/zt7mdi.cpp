@@ -232,6 +232,16 @@ void ZT7MDI::buildStatusStrip()
     stripCatchUp_->setInterval(0);
     connect(stripCatchUp_, &QTimer::timeout, this, &ZT7MDI::paintStrip);
 
+    pointerRestore_ = new QTimer(this);
+    pointerRestore_->setSingleShot(true);
+    pointerRestore_->setInterval(0);
+    connect(pointerRestore_, &QTimer::timeout, this, [this] {
+        if (busy_) {
+            busy_ = false;
+            QApplication::restoreOverrideCursor();
+        }
+    });
+
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addPermanentWidget(Picture1, 1);
 }
@@ -581,13 +591,18 @@ void ZT7MDI::paintStrip()
 
 void ZT7MDI::setBusyPointer(bool busy)
 {
-    if (busy == busy_)
+    if (!busy) {
+        // The program is idle again only when the event loop runs: until then the next
+        // exchange of the same handler keeps the hourglass that is up.
+        if (busy_)
+            pointerRestore_->start();
         return;
-    busy_ = busy;
-    if (busy)
+    }
+    pointerRestore_->stop();
+    if (!busy_) {
+        busy_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    }
 }
 
 void ZT7MDI::setPortState(const QString &caption, const QColor &colour)
