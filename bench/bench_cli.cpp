@@ -11,6 +11,7 @@
 #include "fixtures/recording_link_view.h"
 #include "fixtures/sim_fixture.h"
 #include "instrument/command_rules.h"
+#include "lines/linked_lines.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
 #include "link/port_router.h"
@@ -96,7 +97,7 @@ void cli_measure_ratio()
 
     // The window's engine, in this process: the link up as the port choice leaves it, then the
     // same passes.
-    zt7::PortRouter router([&device](int) {
+    zt7::PortRouter router(zt7::linked_lines(), [&device](int) {
         return zt7::PortTarget{zt7::PortTarget::Source::Environment, device, QString()};
     });
     router.setSettings(QStringLiteral("38400,n,8,2"));

@@ -12,9 +12,9 @@
 #include "kit/app_context.h"
 #include "kit/keyed_toolbar.h"
 #include "line_floor.h"
+#include "lines/qt_serial_port_service.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "link/qt_serial_port_service.h"
 #include "plansetup/program_set.h"
 #include "screen_program.h"
 

@@ -15,9 +15,10 @@
 #include "kit/app_context.h"
 #include "kit/qt_dialogs.h"
 #include "kit/qt_printer.h"
+#include "lines/linked_lines.h"
+#include "lines/qt_port_info.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "link/port_info.h"
 #include "link/port_map.h"
 #include "link/port_router.h"
 
@@ -104,7 +105,7 @@ public:
     std::optional<zt7::test::EnvGuard> portVariable;
     zt7::QtPortInfoService portInfo;
     zt7::PortMap ports{portInfo, nullptr};
-    zt7::PortRouter seriale{[this](int n) { return ports.target(n); }};
+    zt7::PortRouter seriale{zt7::linked_lines(), [this](int n) { return ports.target(n); }};
     zt7::SteadyClock clock;
     zt7::ZT7MDI frame;
     zt7::Modulo1 link{seriale, clock, frame, zt7::command_needs};

@@ -5,9 +5,9 @@
 #include "fixtures/recording_link_view.h"
 #include "fixtures/sim_fixture.h"
 #include "instrument/command_rules.h"
+#include "lines/qt_serial_port_service.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
-#include "link/qt_serial_port_service.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -14,7 +14,7 @@
 #include "frame/zt7mdi.h"
 #include "kit/keyed_toolbar.h"
 #include "kit/layout.h"
-#include "link/port_info.h"
+#include "lines/qt_port_info.h"
 #include "link/port_map.h"
 #include "logger/download.h"
 #include "plansetup/program_set.h"

@@ -18,6 +18,7 @@
 #include "instrument/command_rules.h"
 #include "jobs/asl_rules.h"
 #include "kit/qt_dialogs.h"
+#include "lines/linked_lines.h"
 #include "link/clock.h"
 #include "link/formats.h"
 #include "link/port_router.h"
@@ -905,7 +906,7 @@ void tst_ctl_windows::oneLockForTheDesktopAndTheCommandLine()
     options.delayMs = 200;
     QVERIFY(sim.start(options));
     SteadyClock clock;
-    PortRouter router;
+    PortRouter router{linked_lines()};
     ZT7MDI frame;
     Modulo1 link(router, clock, frame, command_needs);
     QueuedDialogs dialogs;

@@ -3,8 +3,8 @@
 // pseudo-terminal's own settings.
 
 #include "fixtures/sim_fixture.h"
+#include "lines/qt_serial_port_service.h"
 #include "link/line_settings.h"
-#include "link/qt_serial_port_service.h"
 #include "link/tty_line_service.h"
 
 #include <QTest>

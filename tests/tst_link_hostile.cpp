@@ -147,7 +147,7 @@ void tst_link_hostile::floodEndsTheLine()
     QVERIFY(server.floodEnded()); // the server has seen the line end
     QVERIFY(!s.port.isOpen());
     if (kind == LineServer::Kind::Tcp)
-        QVERIFY(!s.port.network().isConnected());
+        QVERIFY(s.port.network() && !s.port.network()->isConnected());
     // What is left after the cut is what was there before it: the reply is gone, and nothing
     // grows in its place.
     QVERIFY2(after - before < 32, qPrintable(QStringLiteral("%1 MB -> %2 MB").arg(before).arg(after)));
@@ -179,7 +179,7 @@ void tst_link_hostile::connectionClosedDuringABlock()
     QCOMPARE(s.view.endlessReplies, QStringList{QStringLiteral("closed: ") + s.link.cmd_text});
     QCOMPARE(s.view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
     QVERIFY(!s.link.port_connected);
-    QVERIFY(!s.port.network().isConnected());
+    QVERIFY(s.port.network() && !s.port.network()->isConnected());
     qInfo("block cut off: lost after %.2f s", took);
 }
 

@@ -16,6 +16,7 @@
 #include "frame/zt7mdi.h"
 #include "instrument_model.h"
 #include "kit/app_context.h"
+#include "lines/linked_lines.h"
 #include "link/modulo1.h"
 #include "link/network_address.h"
 #include "link/port_router.h"
@@ -104,7 +105,7 @@ struct Frame
     QTemporaryDir dir;
     QString oldFolder;
     JumpClock clock;
-    PortRouter port;
+    PortRouter port{linked_lines()};
     JumpingPort jumping{port, clock};
     ZT7MDI frame;
     Modulo1 link{jumping, clock, frame, command_needs};
@@ -205,7 +206,7 @@ void tst_link_line::exchangesComeOutBare()
     QCOMPARE(s.sim.received(), probe + lines);
     if (kind == Network) {
         QCOMPARE(s.sim.server().tcpConnections(), 1);
-        QVERIFY(s.port.network().isConnected());
+        QVERIFY(s.port.network() && s.port.network()->isConnected());
     }
 
     // Choosing the port again starts afresh, a network line with a connection of its own.
@@ -338,7 +339,7 @@ void tst_link_line::hangUpMidAnswer()
         QVERIFY2(waitCpu < 0.05, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(waitCpu).arg(realS)));
     QCOMPARE(s.sim.logLines(), probe ? QStringList{command} : QStringList({"ATTEN?", "VER?", command}));
     if (kind == Network)
-        QVERIFY(!s.port.network().isConnected());
+        QVERIFY(s.port.network() && !s.port.network()->isConnected());
 
     // Nothing is left running on the dead line: the idle event loop costs next to nothing.
     const double idleBefore = processCpuSeconds();
@@ -446,7 +447,8 @@ void tst_link_line::whatCameBetweenExchangesIsDropped()
     PortStation s;
     QVERIFY2(s.start(Network), qPrintable(s.sim.errorText()));
     s.port.setPortNumber(1);
-    NetworkPortService &line = s.port.network();
+    QVERIFY(s.port.network());
+    NetworkLine &line = *s.port.network();
     QVERIFY(s.port.open());
     QVERIFY(s.port.write("VER?\r"));
     QTRY_VERIFY_WITH_TIMEOUT(line.waitForData(20), 5000);

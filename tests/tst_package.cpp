@@ -127,6 +127,7 @@ QStringList packagedFiles()
                       "bin/zt7ctl",
                       "bin/zt7sim",
                       "lib/zt7remote/modules/zt7trend.so",
+                      "lib/zt7remote/modules/zt7lines.so",
                       "share/bash-completion/completions/zt7ctl",
                       "share/applications/zt7remote.desktop",
                       "share/icons/hicolor/scalable/apps/zt7remote.svg",
@@ -163,7 +164,8 @@ private slots:
     void dependsOnce();
     void copyright();
     void changelog();
-    void trendModuleWhereTheProgramLooks();
+    void modulesWhereTheProgramLooks_data();
+    void modulesWhereTheProgramLooks();
     void hardening_data();
     void hardening();
     void lintian();
@@ -538,23 +540,38 @@ void tst_package::changelog()
     QCOMPARE(m.captured(1), field(QStringLiteral("Maintainer")));
 }
 
-// The installed program finds its trend module where the package puts it, built as hardened as
-// the programs and linked to the charts (which the program itself does not load at start).
-void tst_package::trendModuleWhereTheProgramLooks()
+void tst_package::modulesWhereTheProgramLooks_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("brings"); // the libraries it links, which the program does not
+    QTest::newRow("trend") << QString::fromLatin1(zt7::trend_module_file) << QStringList{"libQt6Charts.so.6"};
+    QTest::newRow("lines") << QString::fromLatin1(zt7::lines_module_file)
+                           << QStringList{"libQt6Network.so.6", "libQt6SerialPort.so.6"};
+}
+
+// The installed program finds each of its modules where the package puts it, built as hardened
+// as the programs and linked to the libraries it brings, which the program itself does not load
+// at start.
+void tst_package::modulesWhereTheProgramLooks()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, brings);
     for (const QString &root : {prefix_.path(), unpacked_.filePath(QStringLiteral("usr"))}) {
-        const QString module = QDir(root).filePath(QStringLiteral("lib/zt7remote/modules/zt7trend.so"));
-        QVERIFY(zt7::trend_module_places(QDir(root).filePath(QStringLiteral("bin"))).contains(module));
+        const QString module = QDir(root).filePath(QStringLiteral("lib/zt7remote/modules/") + file);
+        QVERIFY(zt7::module_places(QDir(root).filePath(QStringLiteral("bin")), file).contains(module));
         const Run dynamic =
             run(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), module});
         QCOMPARE(dynamic.exitCode, 0);
-        QVERIFY2(dynamic.out.contains("[libQt6Charts.so.6]"), dynamic.out.constData());
         QVERIFY(dynamic.out.contains("BIND_NOW"));
         const Run program =
             run(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"),
                                             QDir(root).filePath(QStringLiteral("bin/zt7remote"))});
         QCOMPARE(program.exitCode, 0);
-        QVERIFY2(!program.out.contains("libQt6Charts"), program.out.constData());
+        for (const QString &library : brings) {
+            QVERIFY2(dynamic.out.contains(QStringLiteral("[%1]").arg(library).toLatin1()),
+                     dynamic.out.constData());
+            QVERIFY2(!program.out.contains(library.toLatin1()), program.out.constData());
+        }
     }
 }
 

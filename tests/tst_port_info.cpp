@@ -12,6 +12,7 @@
 #include "instrument/command_rules.h"
 #include "jobs/kept_settings.h"
 #include "kit/keyed_toolbar.h"
+#include "lines/linked_lines.h"
 #include "link/clock.h"
 #include "link/modulo1.h"
 #include "link/port_info.h"
@@ -132,7 +133,7 @@ struct Rig
 
     Run run;
     SteadyClock clock;
-    PortRouter port{[this](int n) { return run.map.target(n); }};
+    PortRouter port{linked_lines(), [this](int n) { return run.map.target(n); }};
     RecordingLinkView view;
     RecordingPortHost host;
     Modulo1 link{port, clock, view, command_needs};
@@ -156,7 +157,7 @@ struct FrameRig
 
     Run run;
     SteadyClock clock;
-    PortRouter port{[this](int n) { return run.map.target(n); }};
+    PortRouter port{linked_lines(), [this](int n) { return run.map.target(n); }};
     ZT7MDI frame;
     Modulo1 link{port, clock, frame, command_needs};
     port_setting *window = nullptr;

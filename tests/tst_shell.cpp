@@ -550,7 +550,7 @@ void TstShell::portChoiceMovesTheTick()
     QVERIFY(!rig.frame.cmditaliano->isChecked());
     QCOMPARE(rig.frame.pbar1->value(), 0);
     QVERIFY(rig.frame.pbar1->isVisible()); // the first exchange showed it for good
-    QVERIFY(!QApplication::overrideCursor());
+    QTRY_VERIFY(!QApplication::overrideCursor());
 }
 
 void TstShell::linkViewOnTheFrame()
@@ -570,15 +570,26 @@ void TstShell::linkViewOnTheFrame()
     QCOMPARE(view.progressMaximum(), rig.frame.pbar1->maximum());
     QVERIFY(view.progressMaximum() > 0);
 
-    // The hourglass is set once however often it is asked, so one "default" undoes it.
+    // The hourglass is set once however often it is asked, so one "default" undoes it; it goes
+    // when the event loop runs, and an exchange before that keeps it up without a second one.
     view.setBusyPointer(true);
     view.setBusyPointer(true);
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     view.setBusyPointer(false);
-    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(QApplication::overrideCursor());
+    view.setBusyPointer(true);
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::overrideCursor());
     view.setBusyPointer(false);
-    QVERIFY(!QApplication::overrideCursor());
+    view.setBusyPointer(false);
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::overrideCursor()); // undone once, not twice
+    view.setBusyPointer(true);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    view.setBusyPointer(false);
+    QTRY_VERIFY(!QApplication::overrideCursor());
 
     view.setPortState(QStringLiteral("RS232 ComPort 3 Connected"), green);
     QCOMPARE(rig.frame.port_state->text(), QStringLiteral("RS232 ComPort 3 Connected"));

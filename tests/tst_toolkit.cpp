@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QStringDecoder>
@@ -100,6 +101,8 @@ private slots:
     void toolbarPictures();
     void toolbarStyleArrows_data();
     void toolbarStyleArrows();
+    void toolbarPicturesInAnyOrder_data();
+    void toolbarPicturesInAnyOrder();
     void textLines_data();
     void textLines();
     void utf8Check_data();
@@ -1000,6 +1003,69 @@ void TstToolkit::toolbarStyleArrows()
         QStyleOption other;
         other.direction = rightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
         QVERIFY(ours.standardIcon(sp, &other).pixmap(16).toImage() != a.pixmap(16).toImage());
+    }
+}
+
+void TstToolkit::toolbarPicturesInAnyOrder_data()
+{
+    QTest::addColumn<int>("picture");
+    // One picture for each set of sizes the style has its images in.
+    QTest::newRow("16, 32 and 128") << int(QStyle::SP_ArrowDown);
+    QTest::newRow("16 and 32") << int(QStyle::SP_MediaPlay);
+    QTest::newRow("24 and 32") << int(QStyle::SP_BrowserReload);
+    QTest::newRow("16 only") << int(QStyle::SP_ComputerIcon);
+}
+
+// A toolbar picture reads its images as draws need them; whatever was drawn before, a draw shows
+// what the style's own icon shows, in both modes, as a pixmap, painted or on a screen of twice
+// the pixels.
+void TstToolkit::toolbarPicturesInAnyOrder()
+{
+    QFETCH(int, picture);
+    const auto sp = QStyle::StandardPixmap(picture);
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("zt7-no-such-theme"));
+    const QIcon styles = QApplication::style()->standardIcon(sp);
+    QIcon::setThemeName(theme);
+    const auto image = [](const QPixmap &pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+
+    // Painted first, into a rectangle taller than wide: the picture is fitted into its width.
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        const QIcon ours = toolbar_icon(sp);
+        QImage a(20, 100, QImage::Format_ARGB32);
+        a.fill(Qt::transparent);
+        QImage b = a;
+        {
+            QPainter pa(&a);
+            ours.paint(&pa, a.rect(), Qt::AlignCenter, mode);
+            QPainter pb(&b);
+            styles.paint(&pb, b.rect(), Qt::AlignCenter, mode);
+        }
+        QVERIFY(a != QImage(b.size(), b.format()));
+        QCOMPARE(a, b);
+    }
+
+    // Sizes asked in an order where the image a size needs is not the one read for the size
+    // before it: the toolbar's first, as the first paint asks.
+    const QIcon ours = toolbar_icon(sp);
+    const int toolbar = QApplication::style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    for (const QSize &size :
+         {QSize(toolbar, toolbar), QSize(16, 16), QSize(128, 128), QSize(toolbar, toolbar), QSize(20, 100)}) {
+        QCOMPARE(ours.actualSize(size), styles.actualSize(size));
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage a = image(ours.pixmap(size, mode));
+            QVERIFY(!a.isNull());
+            QCOMPARE(a, image(styles.pixmap(size, mode)));
+        }
+    }
+    // The same picture asked at a device pixel ratio of 2, in a fresh icon and in the one above.
+    for (const QIcon &icon : {toolbar_icon(sp), ours}) {
+        const QPixmap a = icon.pixmap(QSize(toolbar, toolbar), 2.0);
+        const QPixmap b = styles.pixmap(QSize(toolbar, toolbar), 2.0);
+        QCOMPARE(a.devicePixelRatio(), b.devicePixelRatio());
+        QCOMPARE(image(a), image(b));
     }
 }
 

@@ -5,6 +5,7 @@
 // with the simulated instrument run in every link test.
 
 #include "fixtures/sim_fixture.h"
+#include "lines/linked_lines.h"
 #include "link/clock.h"
 #include "link/port_router.h"
 #include "link/tty_line_service.h"
@@ -288,7 +289,7 @@ void tst_tty_line::routerTakesNoLockFilePerOpen()
 {
     SimFixture sim;
     QVERIFY2(sim.start({}, 1), qPrintable(sim.errorText()));
-    PortRouter port;
+    PortRouter port{linked_lines()};
     port.setSettings(QStringLiteral("38400,n,8,2"));
     port.setPortNumber(1);
     QVERIFY2(port.open(), qPrintable(port.lastErrorText()));

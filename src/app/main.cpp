@@ -3,6 +3,7 @@
 #include "asl/asl.h"
 #include "config/config_set.h"
 #include "frame/command_line.h"
+#include "frame/module_loader.h"
 #include "frame/port_setting.h"
 #include "frame/trend_loader.h"
 #include "frame/work_folder.h"
@@ -19,7 +20,6 @@
 #include "link/port_info.h"
 #include "link/port_map.h"
 #include "link/port_router.h"
-#include "link/qt_serial_port_service.h"
 #include "logger/download.h"
 #include "plansetup/program_set.h"
 #include "realtime/realtime_window.h"
@@ -141,13 +141,17 @@ int main(int argc, char *argv[])
 
     // The adapters assigned to port numbers, kept by stable name in ~/.config/zt7remote/.
     const zt7::KeptSettings kept = zt7::open_kept_settings(zt7::kept_settings_path());
-    zt7::QtPortInfoService portInfo;
+    // The network line and Qt's serial port (with the list of the machine's adapters) are in a
+    // module of their own, loaded when a port choice or the port window first needs them: Qt
+    // Network and Qt Serial Port, with the Kerberos, proxy and udev libraries they bring, are not
+    // loaded while the program starts.
+    zt7::ModuleLines lines(
+        zt7::module_places(QCoreApplication::applicationDirPath(), QLatin1String(zt7::lines_module_file)));
+    zt7::ProvidedPortInfo portInfo(lines);
     zt7::PortMap ports(portInfo, kept.settings.get());
-    zt7::PortRouter seriale([&ports](int n) { return ports.target(n); });
+    zt7::PortRouter seriale(lines, [&ports](int n) { return ports.target(n); });
     zt7::SteadyClock clock;
     zt7::ZT7MDI frame;
-    // Every window carries the program's icon; the desktop matches the windows to the menu entry.
-    QApplication::setWindowIcon(zt7::program_icon());
     zt7::Modulo1 link(seriale, clock, frame, zt7::command_needs);
     zt7::QtDialogs dialogs(&frame);
     zt7::QtPrinter printer(dialogs);
@@ -196,6 +200,9 @@ int main(int argc, char *argv[])
     const auto load = [&] {
         if (std::exchange(loaded, true))
             return;
+        // Every window carries the program's icon; the desktop matches the windows to the menu
+        // entry. The frame's first paint does not wait for it (see MDIForm_Load).
+        QApplication::setWindowIcon(zt7::program_icon());
         if (!frame.MDIForm_Load(ctx, seriale)) {
             QCoreApplication::exit(1);
             return;

@@ -5,6 +5,7 @@
 #include "instrument/command_rules.h"
 #include "jobs/kept_settings.h"
 #include "jobs/port_probe.h"
+#include "lines/linked_lines.h"
 #include "link/port_info.h"
 #include "link/port_map.h"
 
@@ -91,7 +92,7 @@ QByteArray CountingPort::readAll()
 }
 
 Session::Session(Output &out)
-    : out_(out), router_([this](int n) {
+    : out_(out), router_(linked_lines(), [this](int n) {
           if (!fixedDevice_.isEmpty())
               return PortTarget{PortTarget::Source::Environment, fixedDevice_, QString()};
           return portMap_ ? portMap_->target(n)
@@ -121,7 +122,7 @@ int Session::connect(const QString &portOption)
         const QString refusal = settings_refusal_text(*kept_, out_.language());
         if (!refusal.isEmpty())
             out_.error(refusal);
-        portInfo_ = std::make_unique<QtPortInfoService>();
+        portInfo_ = linked_lines().portInfo(nullptr);
         portMap_ = std::make_unique<PortMap>(*portInfo_, kept_->settings.get());
     } else {
         fixedDevice_ = portOption;

@@ -21,7 +21,6 @@
 namespace zt7 {
 struct KeptSettings;
 class PortMap;
-class QtPortInfoService;
 } // namespace zt7
 
 namespace zt7::ctl {
@@ -133,7 +132,7 @@ public:
 private:
     Output &out_;
     std::unique_ptr<KeptSettings> kept_;
-    std::unique_ptr<QtPortInfoService> portInfo_;
+    std::unique_ptr<PortInfoService> portInfo_;
     std::unique_ptr<PortMap> portMap_;
     QString fixedDevice_; // --port DEVICE: the device, whatever the number
     PortRouter router_;

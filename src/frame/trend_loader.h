@@ -1,11 +1,10 @@
 #pragma once
 // Loads the trend module (kit/trend_module.h) the first time the trend window, the report or the
-// CSV export is used. The module is looked for beside the program (the build tree) and in
-// ../lib/zt7remote/modules/ from it (where the package installs it).
+// CSV export is used, as the program loads its modules (frame/module_loader.h).
 
+#include "frame/module_loader.h"
 #include "kit/trend_module.h"
 
-#include <QLibrary>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +19,7 @@ QStringList trend_module_places(const QString &programFolder);
 class TrendModuleLoader
 {
 public:
-    explicit TrendModuleLoader(QStringList places) : places_(std::move(places)) {}
+    explicit TrendModuleLoader(QStringList places) : loader_(std::move(places)) {}
 
     // The module, loaded on the first call; null when it cannot be loaded, with *error saying
     // why (the file looked for, the loader's own words). A failed load is tried again next time.
@@ -28,8 +27,7 @@ public:
     const TrendModule *module(QString *error = nullptr);
 
 private:
-    QStringList places_;
-    QLibrary library_;
+    ModuleLoader loader_;
     const TrendModule *module_ = nullptr;
 };
 

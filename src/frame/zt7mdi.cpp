@@ -69,9 +69,6 @@ ZT7MDI::ZT7MDI(QWidget *parent) : QMainWindow(parent)
     buildToolsMenu();
     buildStatusStrip();
     fitToScreen();
-    // The child windows and the dialogs take the frame's icon as theirs. Set last: the program
-    // reads the icon on a thread of its own meanwhile.
-    setWindowIcon(program_icon());
 }
 
 ZT7MDI::~ZT7MDI()
@@ -235,6 +232,16 @@ void ZT7MDI::buildStatusStrip()
     stripCatchUp_->setInterval(0);
     connect(stripCatchUp_, &QTimer::timeout, this, &ZT7MDI::paintStrip);
 
+    pointerRestore_ = new QTimer(this);
+    pointerRestore_->setSingleShot(true);
+    pointerRestore_->setInterval(0);
+    connect(pointerRestore_, &QTimer::timeout, this, [this] {
+        if (busy_) {
+            busy_ = false;
+            QApplication::restoreOverrideCursor();
+        }
+    });
+
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addPermanentWidget(Picture1, 1);
 }
@@ -255,6 +262,10 @@ bool ZT7MDI::MDIForm_Load(AppContext &ctx, SerialPortService &seriale)
 {
     ctx_ = &ctx;
     seriale_ = &seriale;
+    // The child windows and the dialogs take the frame's icon as theirs, from here on, before any
+    // of them opens. Not before the first paint: the icon reaches the desktop as a list of every
+    // size's pixels, some 350 KB that the window's first appearance need not wait for.
+    setWindowIcon(program_icon());
 
     QString path = QDir::currentPath();
     if (!path.endsWith(QLatin1Char('/')))
@@ -580,13 +591,18 @@ void ZT7MDI::paintStrip()
 
 void ZT7MDI::setBusyPointer(bool busy)
 {
-    if (busy == busy_)
+    if (!busy) {
+        // The program is idle again only when the event loop runs: until then the next
+        // exchange of the same handler keeps the hourglass that is up.
+        if (busy_)
+            pointerRestore_->start();
         return;
-    busy_ = busy;
-    if (busy)
+    }
+    pointerRestore_->stop();
+    if (!busy_) {
+        busy_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    }
 }
 
 void ZT7MDI::setPortState(const QString &caption, const QColor &colour)

@@ -180,7 +180,11 @@ private:
     std::map<QString, FormFactory> factories_;
     std::map<QString, Child> children_;
     QPointer<QMdiSubWindow> lastActivated_;
+    // The hourglass is shown (busy_), and an exchange has asked for it to go (pointerRestore_
+    // pending): it goes once the event loop runs, so the exchanges of one handler or job keep
+    // it up between them instead of trading two calls to the display for each.
     bool busy_ = false;
+    QTimer *pointerRestore_ = nullptr;
     // The bar's value as the transport last set it: the bar shows it when it is next painted.
     int barValue_ = 0;
     // The connection label changed since the strip was last painted.

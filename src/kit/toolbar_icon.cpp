@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QImageReader>
+#include <QList>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QSize>
@@ -55,9 +57,42 @@ const Picture pictures[] = {
     {QStyle::SP_TrashIcon, "trash", {16, 32, 128}},
 };
 
-// The images of one picture, each read when a button first draws at a size it is the best for,
-// with its format named: QIcon::addFile() would look through the icon engine plugins for one
-// that reads PNG first, a few milliseconds at the first toolbar of every start.
+// The size of the image the style's icon shows for a request: the smallest whose area covers
+// the area asked for, else the largest (the later of two of the same area). All the images are
+// of ratio 1, so the style chooses by the size in device pixels alone, whatever the screen's.
+QSize best_size(const QList<QSize> &sizes, const QSize &size)
+{
+    const int wanted = size.width() * size.height();
+    QSize covering;
+    QSize largest;
+    for (const QSize &s : sizes) {
+        const int area = s.width() * s.height();
+        if (area >= wanted && (!covering.isValid() || area <= covering.width() * covering.height()))
+            covering = s;
+        if (!largest.isValid() || area >= largest.width() * largest.height())
+            largest = s;
+    }
+    return covering.isValid() ? covering : largest;
+}
+
+// The size that image is drawn at: its own, fitted into the request where it is larger.
+QSize drawn_size(const QList<QSize> &sizes, const QSize &size)
+{
+    QSize drawn = best_size(sizes, size);
+    if (drawn.width() > size.width() || drawn.height() > size.height())
+        drawn.scale(size, Qt::KeepAspectRatio);
+    return drawn;
+}
+
+// The images of one picture, each read with its format named (QIcon::addFile() would look
+// through the icon engine plugins for one that reads PNG first, a few milliseconds at the first
+// toolbar of every start) and only when a draw needs it: a toolbar button shows one size, and
+// the 128-pixel images cost more to decode than the sizes it shows.
+//
+// The images read are held as a plain pixmap icon, which picks the size and draws the disabled
+// form as the style's own icon does. A draw answered from some of the images reads first the one
+// the style's icon would choose from all of them; the held icon, choosing by the same rule from
+// fewer, comes to the same one.
 class PictureEngine : public QIconEngine
 {
 public:
@@ -69,51 +104,79 @@ public:
     QList<QSize> availableSizes(QIcon::Mode = QIcon::Normal, QIcon::State = QIcon::Off) override
     {
         if (picture_.imageSizes)
-            return icon().availableSizes();
+            return allImages().availableSizes();
         QList<QSize> sizes;
         for (const int size : picture_.sizes)
             sizes.append(QSize(size, size));
         return sizes;
     }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    // Found from the sizes, not asked of the held icon: a QIcon asks its images for the size
+    // times the program's device pixel ratio, where this size is in device pixels already.
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        return icon().actualSize(size, mode, state);
+        return drawn_size(availableSizes(), size);
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().pixmap(size, mode, state);
+        return imagesFor(size).pixmap(size, 1.0, mode, state);
     }
+    // `size` is in device pixels already: the pixmap is the one of that size at ratio 1, and the
+    // QIcon that asked sets the ratio it is drawn at.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        return (scale == 1.0 ? imagesFor(size) : allImages()).pixmap(size, 1.0, mode, state);
     }
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        const QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        if (ratio == 1.0) {
+            // The held icon fits the image chosen for the rectangle into it, then draws the
+            // image chosen for the size it fitted (the same one where a QIcon, which fits the
+            // rectangle before it asks, is drawing).
+            imagesFor(rect.size());
+            imagesFor(drawn_size(availableSizes(), rect.size()));
+        } else {
+            allImages();
+        }
+        icon_.paint(painter, rect, Qt::AlignCenter, mode, state);
     }
 
 private:
-    // The images as a plain pixmap icon (sizes chosen, disabled forms drawn as the style's),
-    // read at the first draw.
-    const QIcon &icon()
+    // The held icon with the image read that it chooses for `size`, where the file sizes tell
+    // which one that is; else with all the images read.
+    const QIcon &imagesFor(const QSize &size)
     {
-        if (icon_.isNull()) {
-            for (const int size : picture_.sizes) {
-                QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
-                                        .arg(QLatin1String(picture_.image))
-                                        .arg(size),
-                                    "png");
-                reader.setAutoDetectImageFormat(false);
-                const QImage image = reader.read();
-                if (!image.isNull())
-                    icon_.addPixmap(QPixmap::fromImage(image));
-            }
-        }
+        if (picture_.imageSizes || size.isEmpty())
+            return allImages();
+        read(best_size(availableSizes(), size).width());
         return icon_;
+    }
+    const QIcon &allImages()
+    {
+        for (const int side : picture_.sizes)
+            read(side);
+        return icon_;
+    }
+    // Reads the image of that SIZE into the held icon, the first time only.
+    void read(int side)
+    {
+        if (read_.contains(side))
+            return;
+        read_.append(side);
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                .arg(QLatin1String(picture_.image))
+                                .arg(side),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon_.addPixmap(QPixmap::fromImage(image));
     }
 
     Picture picture_;
     QIcon icon_;
+    QList<int> read_; // the SIZEs read into icon_, whether or not their file held an image
 };
 
 // The arrows of a toolbar's extension button, which every toolbar asks the style for when it is

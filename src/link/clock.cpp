@@ -32,6 +32,18 @@ void SteadyClock::sleepMs(double ms)
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
 
+void SteadyClock::sleepUntil(double deadline)
+{
+    // Long enough for the wake-up of a loaded machine; the watch after it costs at most as
+    // much CPU, once for each command.
+    constexpr double wakeUpS = 150e-6;
+    const double early = deadline - wakeUpS - seconds();
+    if (early > 0)
+        sleepMs(early * 1000.0);
+    while (seconds() < deadline) {
+    }
+}
+
 QDateTime SteadyClock::now() const
 {
     return QDateTime::currentDateTime();

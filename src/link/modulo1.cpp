@@ -112,10 +112,8 @@ bool Modulo1::beginExchange()
     // is sent and reply_text keeps what it held.
     view_.showProgress();
     view_.setProgressValue(0);
-    if (!port_connected || mute_commands || !lineCarries(cmd_text))
-        return false;
-    setBusyPointer(true);
-    return true;
+    // The hourglass goes up in the pause after the first character (see sendPaced).
+    return port_connected && !mute_commands && lineCarries(cmd_text);
 }
 
 QString Modulo1::traceStamp() const
@@ -438,20 +436,32 @@ void Modulo1::sendPaced(const QString &text, double pauseMs)
     // is taken out of the pause instead of being added to it. A write or a repaint that stalls
     // past its deadline must not let the next characters leave back to back, which the
     // instrument's receiver may not take: such a character still gets a whole pause after it.
+    //
+    // The pause before the last character ends on its deadline to the microsecond: the answer
+    // starts when that character arrives, so every microsecond it leaves late is added to the
+    // exchange. The pauses before it may end a little late; they delay nothing that follows.
     const QByteArray bytes = text.toLatin1();
     const double pause = pauseMs / 1000.0;
     const double start = clock_.seconds();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         port_.write(bytes.mid(i, 1));
+        // The hourglass costs calls to the display: made in the first pause, which is waited
+        // out anyway, not before the first character.
+        if (i == 0)
+            setBusyPointer(true);
         const double written = clock_.seconds();
         const double onTime = start + double(i + 1) * pause;
-        pauseUntil(written < onTime ? onTime : written + pause);
+        pauseUntil(written < onTime ? onTime : written + pause, i + 2 == bytes.size());
         progressStep();
     }
 }
 
-void Modulo1::pauseUntil(double deadline)
+void Modulo1::pauseUntil(double deadline, bool exact)
 {
+    if (exact) {
+        clock_.sleepUntil(deadline);
+        return;
+    }
     const double remainingMs = (deadline - clock_.seconds()) * 1000.0;
     if (remainingMs > 0)
         clock_.sleepMs(remainingMs);

@@ -126,7 +126,8 @@ private:
     void startAttempt();
     // Writes text one character at a time, each followed by pauseMs and a progress step.
     void sendPaced(const QString &text, double pauseMs);
-    void pauseUntil(double deadline);
+    // exact: to the microsecond (Clock::sleepUntil), else as an ordinary sleep.
+    void pauseUntil(double deadline, bool exact = false);
     void closePort();
 
     SerialPortService &port_;

@@ -2,7 +2,8 @@
 // The serial devices present on this machine, as the port window lists them. A USB adapter's
 // /dev/ttyUSB number changes with the order things are plugged in; its stable name (the link
 // udev makes for it in /dev/serial/by-id, from its maker, model and serial number) does not,
-// so assignments are kept by that name. Tests put a fake list behind the same call.
+// so assignments are kept by that name. Tests put a fake list behind the same call; the
+// machine's own list is lines/qt_port_info.h.
 
 #include <QHash>
 #include <QList>
@@ -25,17 +26,6 @@ class PortInfoService
 public:
     virtual ~PortInfoService() = default;
     virtual QList<SerialAdapter> adapters() const = 0;
-};
-
-// The devices QSerialPortInfo finds, with their stable names from byIdFolder.
-class QtPortInfoService final : public PortInfoService
-{
-public:
-    explicit QtPortInfoService(QString byIdFolder = QStringLiteral("/dev/serial/by-id"));
-    QList<SerialAdapter> adapters() const override;
-
-private:
-    QString byIdFolder_;
 };
 
 // The links in folder, keyed by the canonical path of the device each one resolves to: Qt has

@@ -3,14 +3,16 @@
 // number to its device (through the port map when there is one) and sends the exchanges to the
 // line that device needs: a device path of this machine (/dev/...) to the terminal device
 // itself, tcp://HOST:PORT to the network line, any other name (COM3 on Windows) to Qt's serial
-// port. A number whose assigned adapter is missing opens nothing.
+// port. A number whose assigned adapter is missing opens nothing. The network line and Qt's
+// serial port come from a line provider the first time a port choice needs one of them; when the
+// provider cannot give it, that port refuses to open and says why.
 
-#include "link/network_port_service.h"
+#include "link/line_provider.h"
 #include "link/port_map.h"
-#include "link/qt_serial_port_service.h"
 #include "link/tty_line_service.h"
 
 #include <functional>
+#include <memory>
 
 namespace zt7 {
 
@@ -20,7 +22,8 @@ public:
     using Resolver = std::function<PortTarget(int n)>;
 
     // Without a resolver a number opens device_for_port(n).
-    explicit PortRouter(Resolver resolve = {});
+    explicit PortRouter(LineProvider &lines, Resolver resolve = {});
+    ~PortRouter() override;
 
     // Resolves the number anew: an adapter plugged in elsewhere is found again, and a network
     // line starts a fresh connection.
@@ -45,23 +48,32 @@ public:
 
     // Where the chosen number leads, as resolved at the last port choice.
     const PortTarget &target() const { return target_; }
-    NetworkPortService &network() { return network_; }
+    // The network line, once a port choice has needed one; null before.
+    NetworkLine *network() { return network_.get(); }
 
     // True when a device is opened as a terminal device of this machine, rather than through
     // Qt's serial port.
     static bool isTerminalDevice(const QString &device);
 
 private:
+    // Stands for a line the provider could not give: it never opens, and says why.
+    class Unavailable;
+
     SerialPortService &line();
     const SerialPortService &line() const;
     void resolve();
+    // The line device needs, asked of the provider the first time; null when it refused.
+    SerialPortService *provided(const QString &device);
 
+    LineProvider &lines_;
     Resolver resolve_;
-    QtSerialPortService serial_;
+    std::unique_ptr<DeviceLine> serial_;
 #ifdef Q_OS_UNIX
     TtyLineService tty_;
 #endif
-    NetworkPortService network_;
+    std::unique_ptr<NetworkLine> network_;
+    std::unique_ptr<Unavailable> unavailable_;
+    QString settings_ = QStringLiteral("38400,n,8,2");
     PortTarget target_;
     int number_ = 1;
     bool resolved_ = false;

@@ -1,4 +1,4 @@
-#include "link/qt_serial_port_service.h"
+#include "lines/qt_serial_port_service.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,18 +12,6 @@
 #endif
 
 namespace zt7 {
-
-QString device_for_port(int n)
-{
-    const QByteArray named = qgetenv(QByteArray("ZT7_COM") + QByteArray::number(n));
-    if (!named.isEmpty())
-        return QString::fromLocal8Bit(named);
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM") + QString::number(n);
-#else
-    return QStringLiteral("/dev/ttyS") + QString::number(n - 1);
-#endif
-}
 
 QtSerialPortService::QtSerialPortService() = default;
 

@@ -1,4 +1,4 @@
-#include "link/network_port_service.h"
+#include "lines/network_port_service.h"
 
 #include <QElapsedTimer>
 

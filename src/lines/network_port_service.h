@@ -10,8 +10,8 @@
 // A connection the server closes is not made again behind the transport's back: the line is
 // closed by its peer (closedByPeer()) until the next port choice.
 
+#include "link/line_provider.h"
 #include "link/network_address.h"
-#include "link/serial_port_service.h"
 
 #include <QTcpSocket>
 
@@ -19,7 +19,7 @@
 
 namespace zt7 {
 
-class NetworkPortService final : public SerialPortService
+class NetworkPortService final : public NetworkLine
 {
 public:
     // How long a connection may take to come up: a box that is on the network answers within
@@ -33,12 +33,10 @@ public:
     NetworkPortService();
     ~NetworkPortService() override;
 
-    // The tcp://HOST:PORT to reach; a different one than before drops the connection.
-    void setAddress(const QString &device);
-    QString address() const { return device_; }
-    // Ends the session's connection; the next open() makes a new one.
-    void disconnectLine();
-    bool isConnected() const;
+    void setAddress(const QString &device) override;
+    QString address() const override { return device_; }
+    void disconnectLine() override;
+    bool isConnected() const override;
 
     // A new number ends the connection: choosing a port always starts afresh.
     void setPortNumber(int n) override;

@@ -2,14 +2,14 @@
 // The serial line on QSerialPort, used blocking from the one user-interface thread: the port is
 // opened and closed around each exchange and never runs on the event loop.
 
+#include "link/line_provider.h"
 #include "link/line_settings.h"
-#include "link/serial_port_service.h"
 
 #include <QSerialPort>
 
 namespace zt7 {
 
-class QtSerialPortService final : public SerialPortService
+class QtSerialPortService final : public DeviceLine
 {
 public:
     // What Qt may keep of received data at a time, as on the network line: each read of the
@@ -23,9 +23,7 @@ public:
     // A new number opens its own device again (see setDevice).
     void setPortNumber(int n) override;
     int portNumber() const override { return number_; }
-    // Opens this device for the current number instead of device_for_port(number): the adapter
-    // the operator assigned to it.
-    void setDevice(const QString &device) { device_ = device; }
+    void setDevice(const QString &device) override { device_ = device; }
     // Settings that do not read (see parse_line_settings) make open() fail until good ones come.
     void setSettings(const QString &settings) override;
 
