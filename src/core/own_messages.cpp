@@ -596,6 +596,13 @@ constexpr OwnMessage table[] = {
      "La finestra del trend, il rapporto e l'esportazione CSV non possono essere usati: il loro "
      "modulo non e' stato caricato (%1). Reinstallare il programma; tutto il resto funziona come "
      "prima."},
+    // The port window: the line a port number leads to needs the program's line module, which
+    // could not be loaded (%1 the device, %2 why).
+    {"line_unavailable",
+     "The program cannot open %1: %2. Reinstall the program; the serial devices of this computer "
+     "(/dev/...) can still be used.",
+     "Il programma non puo' aprire %1: %2. Reinstallare il programma; i dispositivi seriali di "
+     "questo computer (/dev/...) possono ancora essere usati."},
 };
 
 } // namespace

@@ -73,7 +73,7 @@ ProbeResult probe(int n, Modulo1 &link, SerialPortService &port, LinkView &view,
     if (!opened) {
         const PortError error = port.lastError();
         if (error == PortError::NotFound || error == PortError::Permission ||
-            error == PortError::Unreachable) {
+            error == PortError::Unreachable || error == PortError::Unavailable) {
             refuse(n, link, view);
             if (error != PortError::NotFound)
                 host.setLanguage(Language::English);
@@ -86,6 +86,10 @@ ProbeResult probe(int n, Modulo1 &link, SerialPortService &port, LinkView &view,
                     QStringLiteral("Error"));
             } else if (error == PortError::Unreachable) {
                 host.tellOperator(own_message("network_unreachable", host.probeLanguage())
+                                      .arg(port.deviceName(), reason(port)),
+                                  QStringLiteral("Error"));
+            } else if (error == PortError::Unavailable) {
+                host.tellOperator(own_message("line_unavailable", host.probeLanguage())
                                       .arg(port.deviceName(), reason(port)),
                                   QStringLiteral("Error"));
             } else if (map && map->target(n).missing()) {

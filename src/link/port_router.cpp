@@ -22,7 +22,7 @@ public:
     void endLink() override {}
     bool closedByPeer() const override { return false; }
     QString deviceName() const override { return device_; }
-    PortError lastError() const override { return why_.isEmpty() ? PortError::None : PortError::Other; }
+    PortError lastError() const override { return why_.isEmpty() ? PortError::None : PortError::Unavailable; }
     QString lastErrorText() const override
     {
         return why_.isEmpty() ? QString() : device_ + QStringLiteral(": ") + why_;

@@ -9,8 +9,9 @@
 namespace zt7 {
 
 // Why the last open() failed, so the port window can tell the operator what to do. Unreachable:
-// a network line whose server refused the connection, or did not answer in time.
-enum class PortError { None, NotFound, Permission, Busy, Unreachable, Other };
+// a network line whose server refused the connection, or did not answer in time. Unavailable:
+// this program cannot open that kind of line at all (its module is missing or broken).
+enum class PortError { None, NotFound, Permission, Busy, Unreachable, Unavailable, Other };
 
 class SerialPortService
 {

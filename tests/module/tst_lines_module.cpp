@@ -4,10 +4,18 @@
 // in with the module, not before; the lines it gives work through the router; a module that
 // cannot be loaded makes those ports refuse to open and say why, and the adapters' list empty.
 
+#include "core/own_messages.h"
+#include "fixtures/recording_link_view.h"
+#include "fixtures/recording_port_host.h"
 #include "frame/module_loader.h"
+#include "frame/port_setting.h"
+#include "instrument/command_rules.h"
+#include "link/clock.h"
+#include "link/modulo1.h"
 #include "link/port_router.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +28,7 @@
 #include <unistd.h>
 
 using namespace zt7;
+using namespace zt7::test;
 
 namespace {
 
@@ -187,7 +196,7 @@ void tst_lines_module::moduleThatCannotBeLoaded()
         device = name;
         port.setPortNumber(1);
         QVERIFY(!port.open());
-        QCOMPARE(port.lastError(), PortError::Other);
+        QCOMPARE(port.lastError(), PortError::Unavailable);
         const QString why = port.lastErrorText();
         QVERIFY2(why.startsWith(name + QStringLiteral(": the program's line module cannot be loaded")),
                  qPrintable(why));
@@ -201,6 +210,27 @@ void tst_lines_module::moduleThatCannotBeLoaded()
     QVERIFY(info.adapters().isEmpty());
     QVERIFY2(info.why().contains(told), qPrintable(info.why()));
 
+    // The port window tells the operator at once, and sends nothing.
+    {
+        SteadyClock clock;
+        RecordingLinkView view;
+        RecordingPortHost host;
+        Modulo1 link(port, clock, view, command_needs);
+        port_setting window(link, port, view, host);
+        window.Form_Load();
+        device = QStringLiteral("tcp://127.0.0.1:9");
+        window.porta->setCurrentIndex(0);
+        emit window.porta->activated(0);
+        QVERIFY(!link.port_connected);
+        QCOMPARE(view.caption, QStringLiteral("RS232 ComPort 1 NOT Connected"));
+        QCOMPARE(host.told.size(), 1);
+        QCOMPARE(host.told.first().first, QStringLiteral("Error"));
+        const QString own = own_message("line_unavailable", Language::English);
+        const QString text = host.told.first().second;
+        QVERIFY2(text.startsWith(own.left(own.indexOf(QLatin1String("%1"))) + device), qPrintable(text));
+        QVERIFY2(text.contains(told), qPrintable(text));
+    }
+
     // The built module put in its place is loaded at the next port choice.
     QFile::remove(file);
     QVERIFY(QFile::copy(builtModule().first(), file));
@@ -209,5 +239,5 @@ void tst_lines_module::moduleThatCannotBeLoaded()
     QVERIFY(port.network());
 }
 
-QTEST_GUILESS_MAIN(tst_lines_module)
+QTEST_MAIN(tst_lines_module)
 #include "tst_lines_module.moc"
