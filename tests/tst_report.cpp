@@ -35,12 +35,14 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 #include <cstdlib>
+#include <numeric>
 
 using namespace zt7;
 using namespace zt7::test;
@@ -139,6 +141,8 @@ private slots:
     void kept_header_read_safely_data();
     void kept_header_read_safely();
     void report_pages_keep_headings_with_their_content();
+    void report_cells_stand_in_their_columns_data();
+    void report_cells_stand_in_their_columns();
     void report_is_pdfa_with_its_document_information();
     void csv_separator_default_data();
     void csv_separator_default();
@@ -514,6 +518,158 @@ void tst_report::report_pages_keep_headings_with_their_content()
         }
     }
     QVERIFY(most >= 3);
+}
+
+void tst_report::report_cells_stand_in_their_columns_data()
+{
+    QTest::addColumn<QList<int>>("units");
+    QTest::addColumn<bool>("overlong"); // every third row holds a frequency too wide for the page
+    QTest::addColumn<bool>("narrowed"); // the columns do not fit the page: texts may be cut
+    QTest::newRow("fitting the page") << QList<int>{} << false << false;
+    QTest::newRow("with the level's unit column") << QList<int>{0, 1, 2} << false << true;
+    QTest::newRow("an overlong frequency") << QList<int>{} << true << true;
+}
+
+void tst_report::report_cells_stand_in_their_columns()
+{
+    // Rows over several pages, most of their texts repeated from row to row, some their own:
+    // every cell of every row, in both tables, starts where its column's title starts, on its
+    // row's line, and ends before the next column; a text too wide for a narrowed column is
+    // cut with an ellipsis, the rest of its row standing as it does in any other.
+    QFETCH(QList<int>, units);
+    QFETCH(bool, overlong);
+    QFETCH(bool, narrowed);
+    Rig rig;
+    ReportData data;
+    data.titles = page_titles();
+    data.written = rig.clock.now();
+    const QString wide = QStringLiteral("1234567890").repeated(6) + QStringLiteral(".0");
+    QSet<int> failed;
+    for (int r = 0; r < 150; ++r) {
+        QStringList row = r % 5 == 2 ? failRow : passRow;
+        row[1] = QStringLiteral("10:%1:%2")
+                     .arg(r / 60, 2, 10, QLatin1Char('0'))
+                     .arg(r % 60, 2, 10, QLatin1Char('0'));
+        row[2] = overlong && r % 3 == 0 ? wide : QString::number(10700 + r % 7) + QStringLiteral(".0");
+        row[8] = QString::number(3 + r % 4) + QStringLiteral(".2");
+        data.rows << row;
+        if (!units.isEmpty())
+            data.levelUnits << units[r % units.size()];
+        if (r % 5 == 2)
+            failed << r;
+    }
+    const QString pdf = rig.dir.filePath(QStringLiteral("columns.pdf"));
+    QVERIFY(write_report(data, pdf, Language::English));
+    QString error;
+    const QList<PdfWord> words = pdfWords(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // The words of each line, left to right.
+    QList<PdfWord> sorted = words;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const PdfWord &a, const PdfWord &b) {
+        return a.page != b.page ? a.page < b.page : a.top < b.top;
+    });
+    QList<QList<PdfWord>> lines;
+    for (const PdfWord &w : sorted) {
+        if (lines.isEmpty() || w.page != lines.last().front().page || w.top > lines.last().front().top + 1)
+            lines.append(QList<PdfWord>());
+        lines.last() << w;
+    }
+    // The columns as the table heads them: the row number, the page's eleven with their units,
+    // the level's unit beside LEV when the rows were measured in more than one.
+    QVector<CsvRow> csvRows;
+    for (int r = 0; r < data.rows.size(); ++r)
+        csvRows.append({data.rows[r], data.levelUnits.value(r, -1)});
+    const PageHeader header = page_header(data.titles, csvRows);
+    QStringList titles = QStringList{QStringLiteral("#")} + header.titles;
+    if (header.levelUnitColumn)
+        titles.insert(page_level_column + 2, QLatin1String(level_unit_title));
+    // The lines of the tables come in their order: every row, then the failed ones again.
+    QList<int> order(data.rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    for (int r = 0; r < data.rows.size(); ++r) {
+        if (failed.contains(r))
+            order << r;
+    }
+    static const QRegularExpression number(QStringLiteral("^(\\d+|\\d*\\.\\.\\.)$"));
+    QVector<double> left; // of each column, from its title's first word
+    QVector<double> gaps; // between the widest text of each column and the next column
+    int rowLines = 0;
+    int cut = 0;
+    for (QList<PdfWord> line : lines) {
+        std::sort(line.begin(), line.end(),
+                  [](const PdfWord &a, const PdfWord &b) { return a.left < b.left; });
+        QStringList cells;
+        const bool titleLine = line.front().text == QLatin1String("#");
+        if (titleLine) {
+            cells = titles;
+            left.clear();
+        } else if (number.match(line.front().text).hasMatch() && line.size() > 2) {
+            QVERIFY2(rowLines < order.size(), "more rows than there are");
+            const int r = order[rowLines++];
+            cells = QStringList{QString::number(r + 1)} + data.rows[r];
+            if (header.levelUnitColumn)
+                cells.insert(page_level_column + 2, level_unit_cell(csvRows[r]));
+        } else {
+            continue; // not a line of a table
+        }
+        const QString where =
+            QStringLiteral("page %1, \"%2\"").arg(line.front().page).arg(cells.join(QLatin1Char(' ')));
+        QVERIFY2(titleLine || left.size() == cells.size(),
+                 qPrintable(where + QStringLiteral(": no titles above")));
+        qsizetype at = 0;
+        QVector<std::pair<qsizetype, double>> ends; // where each cell's text ends
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (cells[c].isEmpty())
+                continue; // nothing drawn: RU
+            // The cell's words: the whole text, or a beginning of it ending in an ellipsis.
+            const qsizetype first = at;
+            QString shown;
+            while (at < line.size() && shown != cells[c] && !shown.endsWith(QLatin1String("...")))
+                shown += (shown.isEmpty() ? QString() : QStringLiteral(" ")) + line[at++].text;
+            QVERIFY2(at > first, qPrintable(where + QStringLiteral(": cells missing")));
+            if (titleLine)
+                left << line[first].left;
+            if (shown != cells[c]) {
+                // Cut, in a table narrowed to the page.
+                QVERIFY2(narrowed && shown.endsWith(QLatin1String("...")) &&
+                             cells[c].startsWith(shown.chopped(3)),
+                         qPrintable(where + QStringLiteral(": \"%1\" shown").arg(shown)));
+                cut += cells[c] == wide;
+            }
+            QVERIFY2(qAbs(line[first].left - left[c]) < 0.05,
+                     qPrintable(where + QStringLiteral(": \"%1\" at %2, its column at %3")
+                                            .arg(shown)
+                                            .arg(line[first].left)
+                                            .arg(left[c])));
+            ends.append({c, line[at - 1].right});
+        }
+        for (const auto &[c, right] : ends) {
+            if (c + 1 >= left.size())
+                continue;
+            QVERIFY2(right <= left[c + 1],
+                     qPrintable(where + QStringLiteral(": column %1 runs into the next").arg(c)));
+            gaps.resize(left.size() - 1, 1e9);
+            gaps[c] = std::min(gaps[c], left[c + 1] - right);
+        }
+        QVERIFY2(at == line.size(), qPrintable(where + QStringLiteral(": more on the line")));
+    }
+    QCOMPARE(rowLines, int(order.size()));
+    // Each column as wide as its widest text, measured as it is drawn: the same gap after each.
+    if (!narrowed) {
+        QStringList shown;
+        for (const double gap : gaps)
+            shown << QString::number(gap, 'f', 3);
+        for (const double gap : gaps)
+            QVERIFY2(qAbs(gap - gaps.front()) < 0.02, qPrintable(QStringLiteral("gaps: ") + shown.join(' ')));
+    }
+    // The overlong frequency is cut wherever it is shown, in both tables.
+    int overlongRows = 0;
+    for (int r = 0; r < data.rows.size(); ++r) {
+        if (data.rows[r][2] == wide)
+            overlongRows += failed.contains(r) ? 2 : 1;
+    }
+    QCOMPARE(cut, overlongRows);
 }
 
 void tst_report::report_is_pdfa_with_its_document_information()

@@ -9,15 +9,21 @@
 #include "trend/trend_rules.h"
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace zt7 {
 
@@ -68,19 +74,144 @@ QString *header_field(ReportHeader &h, int k)
     return fields[k];
 }
 
+// A text laid out once, as the painter would lay it out in drawText(): its glyphs, each run in
+// the font that has them, placed from the text's origin on the top of its line.
+struct Shaped
+{
+    struct Run
+    {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    QList<Run> runs;
+    qreal advance = 0;  // the width the text takes
+    qreal baseline = 0; // under the top of its line
+};
+
+// The cells of a table in one font. A page holds thousands of rows, most of their texts many
+// times over: each text is laid out once, and drawn from its glyphs each time it is shown, in
+// place of drawText() laying it out again on every call.
+class CellFont
+{
+public:
+    // `device`: the one the painter draws on, whose resolution the painter resolves its font for.
+    CellFont(const QFont &font, const QPaintDevice *device) : font_(font), device_(device) {}
+
+    // The text laid out; it stays where it is for as long as this does.
+    const Shaped &operator()(const QString &text)
+    {
+        auto it = known_.constFind(text);
+        if (it == known_.cend()) {
+            shaped_.push_back(shape(text));
+            it = known_.insert(text, &shaped_.back());
+        }
+        return **it;
+    }
+
+private:
+    Shaped shape(const QString &text)
+    {
+        Shaped s;
+        QTextLayout layout(text, font_, device_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(QGuiApplication::layoutDirection()); // the painter's own
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid())
+            return s;
+        s.advance = line.horizontalAdvance();
+        s.baseline = line.ascent();
+        for (const QGlyphRun &run : line.glyphRuns()) {
+            // The texts share the few fonts there are.
+            const QRawFont raw = run.rawFont();
+            auto font = std::find(fonts_.cbegin(), fonts_.cend(), raw);
+            if (font == fonts_.cend())
+                font = fonts_.insert(fonts_.cend(), raw);
+            s.runs.append({*font, run.glyphIndexes(), run.positions()});
+        }
+        return s;
+    }
+
+    QFont font_;
+    const QPaintDevice *device_;
+    std::deque<Shaped> shaped_;
+    QHash<QString, const Shaped *> known_;
+    QList<QRawFont> fonts_;
+};
+
+// The glyphs of table rows, gathered across a row's cells and drawn in as few runs as the fonts
+// and colours allow: one for the plain cells, one for the STATUS. A run drawn is one text
+// object in the page, where a cell drawn alone would be one for each cell.
+class RowGlyphs
+{
+public:
+    explicit RowGlyphs(QPainter *painter) : painter_(painter) {}
+
+    // The text with its line's top-left corner at `origin`.
+    void add(const Shaped &text, QPointF origin, const QColor &colour)
+    {
+        origin.ry() -= text.baseline;
+        for (const Shaped::Run &run : text.runs) {
+            if (run.glyphs.isEmpty())
+                continue;
+            if (!(run.font == font_) || colour != colour_)
+                flush();
+            font_ = run.font;
+            colour_ = colour;
+            glyphs_.insert(glyphs_.end(), run.glyphs.cbegin(), run.glyphs.cend());
+            for (const QPointF &at : run.positions)
+                positions_.push_back(origin + at);
+        }
+    }
+
+    // Draws what was gathered; at the end of each row.
+    void flush()
+    {
+        if (glyphs_.empty())
+            return;
+        painter_->setPen(colour_); // the painter leaves it be when it is the pen already
+        QGlyphRun run;
+        run.setRawFont(font_);
+        run.setRawData(glyphs_.data(), positions_.data(), int(glyphs_.size()));
+        painter_->drawGlyphRun(QPointF(0, 0), run);
+        glyphs_.clear();
+        positions_.clear();
+    }
+
+private:
+    QPainter *painter_;
+    QRawFont font_;
+    QColor colour_;
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> positions_;
+};
+
 // The table's columns: the row number, the page's eleven with their units, and the level's
 // unit beside LEV when the rows were measured in more than one.
 struct Table
 {
     QStringList titles;
     QVector<QStringList> rows; // the cells of each row as the table shows them, number first
+    // The texts as drawn: the titles in bold, the STATUS in bold when PASS or FAIL.
+    QVector<const Shaped *> titleTexts;
+    QVector<QVector<const Shaped *>> rowTexts;
     QVector<qreal> left;
     QVector<qreal> width;
     int status = -1;       // the STATUS column
     bool narrowed = false; // the columns were narrowed to the page: a text may need cutting
 };
 
-Table make_table(const ReportData &data, const QFont &cell, const QFont &cellBold, qreal room)
+// A STATUS shown in its colour.
+bool is_status(const QString &cell)
+{
+    return cell == QLatin1String("PASS") || cell == QLatin1String("FAIL");
+}
+
+Table make_table(const ReportData &data, CellFont &cell, CellFont &cellBold, qreal room)
 {
     QVector<CsvRow> rows;
     rows.reserve(data.rows.size());
@@ -105,27 +236,24 @@ Table make_table(const ReportData &data, const QFont &cell, const QFont &cellBol
         }
         t.rows << cells;
     }
-    // Each column as wide as its widest text; narrowed alike when the page is too narrow for
-    // them all (the texts are then cut to their column with an ellipsis).
-    // A page holds thousands of rows, most of their texts many times over: each text is
-    // measured once.
-    const QFontMetricsF plain(cell);
-    const QFontMetricsF bold(cellBold);
-    QHash<QString, qreal> plainWidths;
-    QHash<QString, qreal> boldWidths;
-    const auto measure = [&](const QString &text, bool isBold) {
-        QHash<QString, qreal> &known = isBold ? boldWidths : plainWidths;
-        auto it = known.constFind(text);
-        if (it == known.cend())
-            it = known.insert(text, (isBold ? bold : plain).horizontalAdvance(text));
-        return *it;
-    };
+    // Each column as wide as its widest text, the STATUS measured in bold; narrowed alike when
+    // the page is too narrow for them all (the texts are then cut to their column with an
+    // ellipsis). The texts are laid out here, once each, for the drawing as well.
     t.width.resize(t.titles.size());
-    for (qsizetype c = 0; c < t.titles.size(); ++c)
-        t.width[c] = measure(t.titles[c], true);
+    for (qsizetype c = 0; c < t.titles.size(); ++c) {
+        const Shaped &title = cellBold(t.titles[c]);
+        t.titleTexts << &title;
+        t.width[c] = title.advance;
+    }
+    t.rowTexts.reserve(t.rows.size());
     for (const QStringList &cells : t.rows) {
-        for (qsizetype c = 0; c < cells.size(); ++c)
-            t.width[c] = std::max(t.width[c], measure(cells[c], c == t.status));
+        QVector<const Shaped *> texts(cells.size());
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const bool status = c == t.status;
+            texts[c] = &(status && is_status(cells[c]) ? cellBold : cell)(cells[c]);
+            t.width[c] = std::max(t.width[c], status ? cellBold(cells[c]).advance : texts[c]->advance);
+        }
+        t.rowTexts << texts;
     }
     qreal total = 0;
     for (qreal &w : t.width) {
@@ -202,7 +330,8 @@ qreal text_height(const QFont &font, const QString &text, qreal width)
 }
 
 // Lays the report out on `sheet`, drawing when it has a painter.
-void lay_out(Sheet &sheet, const ReportData &data, const Table &table, Language language)
+void lay_out(Sheet &sheet, const ReportData &data, const Table &table, CellFont &cellText,
+             CellFont &cellBoldText, Language language)
 {
     const auto msg = [language](const char *key) { return own_message(key, language); };
     QPainter *p = sheet.painter();
@@ -294,32 +423,35 @@ void lay_out(Sheet &sheet, const ReportData &data, const Table &table, Language 
     // A table that goes on over a page break repeats its titles.
     const QFontMetricsF cellMetrics(cell);
     const QFontMetricsF boldMetrics(cellBold);
-    const auto tableRow = [&](const QStringList &cells, bool titles) {
+    // The texts cut to a narrowed column, each once per column.
+    QVector<QHash<QString, const Shaped *>> cut(table.left.size());
+    RowGlyphs glyphs(p);
+    // Row `r` of the table, or its titles when -1.
+    const auto tableRow = [&](qsizetype r) {
         if (p) {
-            const qreal base = sheet.y + cellMetrics.ascent();
-            bool wasBold = false;
-            QColor wasColour;
+            const bool titles = r < 0;
+            const QStringList &cells = titles ? table.titles : table.rows[r];
+            const QVector<const Shaped *> &texts = titles ? table.titleTexts : table.rowTexts[r];
             for (qsizetype c = 0; c < cells.size() && c < table.left.size(); ++c) {
-                const bool status = !titles && c == table.status &&
-                                    (cells[c] == QLatin1String("PASS") || cells[c] == QLatin1String("FAIL"));
-                const QFontMetricsF &m = titles || status ? boldMetrics : cellMetrics;
-                QString t = cells[c];
+                const bool status = !titles && c == table.status && is_status(cells[c]);
+                const Shaped *shown = texts[c];
                 const qreal room = table.width[c] - cell_gap;
-                if (table.narrowed && m.horizontalAdvance(t) > room + 0.01)
-                    t = m.elidedText(t, Qt::ElideRight, room);
-                // The painter's font and pen change only where the row changes them.
-                const bool boldNow = titles || status;
+                if (table.narrowed && shown->advance > room + 0.01) {
+                    auto it = cut[c].constFind(cells[c]);
+                    if (it == cut[c].cend()) {
+                        const bool bold = titles || status;
+                        const QFontMetricsF &m = bold ? boldMetrics : cellMetrics;
+                        CellFont &font = bold ? cellBoldText : cellText;
+                        it = cut[c].insert(cells[c], &font(m.elidedText(cells[c], Qt::ElideRight, room)));
+                    }
+                    shown = *it;
+                }
                 const QColor colour = !status                             ? QColor(Qt::black)
                                       : cells[c] == QLatin1String("PASS") ? pass_colour
                                                                           : fail_colour;
-                if (c == 0 || boldNow != wasBold)
-                    p->setFont(boldNow ? cellBold : cell);
-                if (c == 0 || colour != wasColour)
-                    p->setPen(colour);
-                wasBold = boldNow;
-                wasColour = colour;
-                p->drawText(QPointF(table.left[c], base), t);
+                glyphs.add(*shown, QPointF(table.left[c], sheet.y + cellMetrics.ascent()), colour);
             }
+            glyphs.flush();
             if (titles) {
                 p->setPen(QPen(rule_colour, 0.5));
                 p->drawLine(QPointF(0, sheet.y + row_step - 0.5), QPointF(width, sheet.y + row_step - 0.5));
@@ -338,11 +470,11 @@ void lay_out(Sheet &sheet, const ReportData &data, const Table &table, Language 
         // together.
         headingLine(msg(headingKey),
                     row_step + (shown.isEmpty() ? text_height(body, none, width) + 2 : row_step));
-        tableRow(table.titles, true);
+        tableRow(-1);
         for (const qsizetype r : shown) {
             if (sheet.need(row_step))
-                tableRow(table.titles, true);
-            tableRow(table.rows[r], false);
+                tableRow(-1);
+            tableRow(r);
         }
         if (shown.isEmpty())
             line(body, none);
@@ -512,18 +644,18 @@ bool write_report(const ReportData &data, const QString &fileName, Language lang
     writer.setCreator(info.creator);
     const QSizeF room = writer.pageLayout().paintRect(QPageLayout::Point).size();
 
-    const QFont cell = point_font(7);
-    const QFont cellBold = point_font(7, true);
+    CellFont cell(point_font(7), &writer);
+    CellFont cellBold(point_font(7, true), &writer);
     const Table table = make_table(data, cell, cellBold, room.width());
     Sheet count(nullptr, nullptr, room, 0, language);
-    lay_out(count, data, table, language);
+    lay_out(count, data, table, cell, cellBold, language);
 
     QPainter painter;
     if (!painter.begin(&writer))
         return failed();
     painter.scale(dpi / 72.0, dpi / 72.0);
     Sheet sheet(&painter, &writer, room, count.page(), language);
-    lay_out(sheet, data, table, language);
+    lay_out(sheet, data, table, cell, cellBold, language);
     if (!painter.end())
         return failed();
     pdf.close();
