@@ -926,15 +926,22 @@ void TstToolkit::toolbarPictures_data()
         QTest::addRow("%d", int(p)) << int(p);
 }
 
+// The picture the style draws where no icon theme has one.
+static QIcon style_picture(QStyle::StandardPixmap picture)
+{
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("zt7-no-such-theme"));
+    const QIcon styles = QApplication::style()->standardIcon(picture);
+    QIcon::setThemeName(theme);
+    return styles;
+}
+
 // The toolbar pictures, read by name, are the images the style draws where no icon theme has one.
 void TstToolkit::toolbarPictures()
 {
     QFETCH(int, picture);
     const auto sp = QStyle::StandardPixmap(picture);
-    const QString theme = QIcon::themeName();
-    QIcon::setThemeName(QStringLiteral("zt7-no-such-theme"));
-    const QIcon styles = QApplication::style()->standardIcon(sp);
-    QIcon::setThemeName(theme);
+    const QIcon styles = style_picture(sp);
     const QIcon ours = toolbar_icon(sp);
     QVERIFY(!ours.isNull());
     QCOMPARE(ours.availableSizes(), styles.availableSizes());
@@ -1023,10 +1030,7 @@ void TstToolkit::toolbarPicturesInAnyOrder()
 {
     QFETCH(int, picture);
     const auto sp = QStyle::StandardPixmap(picture);
-    const QString theme = QIcon::themeName();
-    QIcon::setThemeName(QStringLiteral("zt7-no-such-theme"));
-    const QIcon styles = QApplication::style()->standardIcon(sp);
-    QIcon::setThemeName(theme);
+    const QIcon styles = style_picture(sp);
     const auto image = [](const QPixmap &pixmap) {
         return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     };
