@@ -68,33 +68,8 @@ class tst_db_copy : public QObject
     // satellites.
     void fillSource()
     {
-        Database &db = *source_;
-        for (const char *plan : {"SAT1", "Città"}) {
-            add_record(db, QStringLiteral("gruppo"), {{"nome", plan}});
-            add_record(db, QStringLiteral("configurazione"),
-                       {{"nome", plan}, {"loc_osc1", 9750.0}, {"loc_osc2", 10600.5}});
-        }
-        add_record(db, QStringLiteral("programmi"),
-                   {{"nome", "SAT1"},
-                    {"pg_num", "007"},
-                    {"frequenza", "11778"},
-                    {"loc_osc", false},
-                    {"loc_osc0", 1},
-                    {"sat_ad", 1},
-                    {"satchbw", 24.5},
-                    {"lnb_volt", 2},
-                    {"K22", 1},
-                    {"logger_pos", "05"},
-                    {"logger_state", 1},
-                    {"monitor_state", 0.0},
-                    {"chber_max", "2E-4"},
-                    {"lev_min", "0040"}});
-        add_record(db, QStringLiteral("programmi"),
-                   {{"nome", "sat1"}, {"pg_num", "008"}, {"logger_pos", "O'Brien"}});
-        add_record(db, QStringLiteral("programmi"),
-                   {{"nome", "Città"}, {"pg_num", "001"}, {"logger_pos", ""}});
-        add_record(db, QStringLiteral("asl"), {{"nome", "ASTRA 19.2E"}, {"dati", "S00F00000\r\nS9030000FC"}});
-        add_record(db, QStringLiteral("asl"), {{"nome", "HOTBIRD"}, {"dati", "S00F00001"}});
+        // One program names its plan in other letters.
+        add_two_plans(*source_, QStringLiteral("sat1"));
     }
 
 private slots:
