@@ -135,6 +135,35 @@ QStringList afterProbe(const QStringList &sent)
     return sent.mid(2);
 }
 
+// zt7ctl run with `arguments` and --port last, and what the instrument received from its last
+// run: on the window fixture's pseudo-terminal once, or on a network line (port 2) twice, the
+// first run bringing the instrument where the window left its own. Every run is in `runs`.
+struct CtlOnMeter
+{
+    QList<CtlRun> runs;
+    QStringList sent;
+};
+
+CtlOnMeter ctl_on_meter(RealtimeFixture &f, const QStringList &arguments, bool tcp)
+{
+    CtlOnMeter result;
+    if (!tcp) {
+        f.mark();
+        result.runs << ctl(QStringList(arguments) << QStringLiteral("--port") << f.sim.devicePath());
+        result.sent = f.sent();
+        return result;
+    }
+    NetworkMeter meter;
+    if (!meter.start())
+        return result;
+    for (int run = 0; run < 2; ++run) {
+        const qsizetype before = meter.sim.received().size();
+        result.runs << ctl(QStringList(arguments) << QStringLiteral("--port") << meter.port());
+        result.sent = meter.sim.received().mid(before);
+    }
+    return result;
+}
+
 } // namespace
 
 class tst_ctl_windows : public QObject
@@ -199,25 +228,13 @@ void tst_ctl_windows::transferLikeThePlanSetupWindow()
     rig.close();
 
     const QString database = f.dir.filePath(QLatin1String(databaseFileName));
-    const QStringList arguments{"plan",  "transfer",   "SAT",    "--mode", QString::number(mode),
-                                "--yes", "--database", database, "--port"};
-    QStringList cli;
-    if (!tcp) {
-        f.mark();
-        const CtlRun r = ctl(QStringList(arguments) << f.sim.devicePath());
+    const QStringList arguments{"plan",  "transfer",   "SAT",   "--mode", QString::number(mode),
+                                "--yes", "--database", database};
+    const CtlOnMeter cli = ctl_on_meter(f, arguments, tcp);
+    QCOMPARE(cli.runs.size(), tcp ? 2 : 1);
+    for (const CtlRun &r : cli.runs)
         QVERIFY2(r.exitCode == 0, qPrintable(explain(r)));
-        cli = f.sent();
-    } else {
-        NetworkMeter meter;
-        QVERIFY(meter.start());
-        for (int run = 0; run < 2; ++run) {
-            const qsizetype before = meter.sim.received().size();
-            const CtlRun r = ctl(QStringList(arguments) << meter.port());
-            QVERIFY2(r.exitCode == 0, qPrintable(explain(r)));
-            cli = meter.sim.received().mid(before);
-        }
-    }
-    QCOMPARE(afterProbe(cli), window);
+    QCOMPARE(afterProbe(cli.sent), window);
 }
 
 void tst_ctl_windows::loggerLikeTheDownloadWindow_data()
@@ -484,23 +501,11 @@ void tst_ctl_windows::tuneLikeTheRealTimeWindow()
                               "11000",     "--lo",   "9750", "--unit",        "dBmV", "--digital"}
                 : QStringList{"tune",  "--diseqc", "37",     "--tone", "off",
                               "--lnb", "13V",      "--freq", "1450",   "--analog"};
-    QStringList cli;
-    if (!tcp) {
-        f.mark();
-        const CtlRun r = ctl(QStringList(arguments) << "--port" << f.sim.devicePath());
+    const CtlOnMeter cli = ctl_on_meter(f, arguments, tcp);
+    QCOMPARE(cli.runs.size(), tcp ? 2 : 1);
+    for (const CtlRun &r : cli.runs)
         QVERIFY2(r.exitCode == 0, qPrintable(explain(r)));
-        cli = f.sent();
-    } else {
-        NetworkMeter meter;
-        QVERIFY(meter.start());
-        for (int run = 0; run < 2; ++run) {
-            const qsizetype before = meter.sim.received().size();
-            const CtlRun r = ctl(QStringList(arguments) << "--port" << meter.port());
-            QVERIFY2(r.exitCode == 0, qPrintable(explain(r)));
-            cli = meter.sim.received().mid(before);
-        }
-    }
-    QCOMPARE(afterProbe(cli), window);
+    QCOMPARE(afterProbe(cli.sent), window);
 }
 
 void tst_ctl_windows::planProgramLikeTheRealTimeWindow_data()
@@ -680,24 +685,14 @@ void tst_ctl_windows::measureLikeTheRealTimeWindow()
     QVERIFY(window.contains(QStringLiteral("FREQ 1450.0")));
 
     const QString log = f.dir.filePath(QStringLiteral("cli.log"));
-    arguments << QStringLiteral("--output") << log << QStringLiteral("--port");
-    QStringList cli;
-    CtlRun r;
-    if (!tcp) {
-        f.mark();
-        r = ctl(QStringList(arguments) << f.sim.devicePath());
-        cli = f.sent();
-    } else {
-        NetworkMeter meter;
-        QVERIFY(meter.start());
-        // The first run brings the instrument where the window's first pass left its own.
-        QCOMPARE(ctl(QStringList(arguments) << meter.port()).exitCode, exitCode);
-        const qsizetype before = meter.sim.received().size();
-        r = ctl(QStringList(arguments) << meter.port());
-        cli = meter.sim.received().mid(before);
-    }
-    QVERIFY2(r.exitCode == exitCode, qPrintable(explain(r)));
-    QCOMPARE(afterProbe(cli), window);
+    arguments << QStringLiteral("--output") << log;
+    // On a network line the first run brings the instrument where the window's first pass left
+    // its own.
+    const CtlOnMeter cli = ctl_on_meter(f, arguments, tcp);
+    QCOMPARE(cli.runs.size(), tcp ? 2 : 1);
+    for (const CtlRun &r : cli.runs)
+        QVERIFY2(r.exitCode == exitCode, qPrintable(explain(r)));
+    QCOMPARE(afterProbe(cli.sent), window);
 
     const QStringList lines =
         QString::fromUtf8(readFile(log)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -717,8 +712,7 @@ void tst_ctl_windows::measureLikeTheRealTimeWindow()
     const QString jsonl = f.dir.filePath(QStringLiteral("cli.jsonl"));
     const QString port = tcp ? QString() : f.sim.devicePath();
     if (!tcp) {
-        arguments.removeLast();
-        arguments.removeLast();
+        arguments.removeLast(); // --output and the log
         arguments.removeLast();
         QCOMPARE(ctl(QStringList(arguments) << "--output" << csv << "--port" << port).exitCode, exitCode);
         QCOMPARE(ctl(QStringList(arguments) << "--output" << jsonl << "--port" << port).exitCode, exitCode);
